@@ -1,0 +1,73 @@
+#include "StateChunk.h"
+#include "CompressorEngine.h"
+#include "Parameters.h"
+#include <cmath>
+
+namespace vesk::state
+{
+namespace
+{
+const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
+const juce::Identifier versionKey ("version"), autoGainKey ("agcDb");
+
+// A parameter missing from the chunk, or with an unreadable value, takes its default:
+// an old or partial chunk never leaves a parameter where the previous song had it.
+void fillMissingWithDefaults (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& tree)
+{
+    for (const char* id : params::ids)
+    {
+        auto* parameter = parameters.getParameter (id);
+        if (parameter == nullptr)
+            continue;
+        const float defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+
+        auto child = tree.getChildWithProperty (idKey, juce::String (id));
+        if (! child.isValid())
+        {
+            child = juce::ValueTree (paramType);
+            child.setProperty (idKey, juce::String (id), nullptr);
+            tree.appendChild (child, nullptr);
+        }
+        const auto value = child.getProperty (valueKey);
+        if (value.isVoid() || ! std::isfinite (static_cast<double> (value)))
+            child.setProperty (valueKey, defaultValue, nullptr);
+    }
+}
+} // namespace
+
+void save (juce::AudioProcessorValueTreeState& parameters, const CompressorEngine& engine, juce::MemoryBlock& destination)
+{
+    auto copy = parameters.copyState();
+    copy.setProperty (versionKey, kFormatVersion, nullptr);
+    copy.setProperty (autoGainKey, static_cast<double> (engine.autoGainDb.load()), nullptr);
+    destination.reset();
+    if (auto xml = copy.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+}
+
+void restore (juce::AudioProcessorValueTreeState& parameters, CompressorEngine& engine, const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+        return;
+
+    // Rebuild under our own type name so that a chunk written in other case saves back as ours.
+    const auto loaded = juce::ValueTree::fromXml (*xml);
+    juce::ValueTree tree (parameters.state.getType());
+    tree.copyPropertiesAndChildrenFrom (loaded, nullptr);
+    fillMissingWithDefaults (parameters, tree);
+
+    // A damaged project must neither blast nor silence the mix: only a finite correction
+    // within the auto gain's own reach is taken over.
+    if (tree.hasProperty (autoGainKey))
+    {
+        const double db = tree.getProperty (autoGainKey);
+        if (std::isfinite (db))
+            engine.requestAutoGainRestore (static_cast<float> (juce::jlimit (-kAutoGainLimitDb, kAutoGainLimitDb, db)));
+    }
+
+    parameters.replaceState (tree);
+}
+} // namespace vesk::state

@@ -1,0 +1,135 @@
+#include "VeskProcessor.h"
+#include "StateChunk.h"
+#include <cmath>
+
+namespace
+{
+int32_t roundedIndex (const std::atomic<float>* p) noexcept
+{
+    const float v = p != nullptr ? p->load (std::memory_order_relaxed) : 0.0f;
+    return std::isfinite (v) ? static_cast<int32_t> (std::lround (juce::jlimit (-1.0e6f, 1.0e6f, v))) : 0;
+}
+
+float rawValue (const std::atomic<float>* p, float fallback) noexcept
+{
+    return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
+}
+} // namespace
+
+VeskProcessor::VeskProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      valueTree (*this, nullptr, juce::Identifier ("CORVALEVESK"), vesk::params::createLayout())
+{
+    for (size_t i = 0; i < rawValues.size(); ++i)
+        rawValues[i] = valueTree.getRawParameterValue (vesk::params::ids[i]);
+    bypassParameter = valueTree.getParameter ("bypass");
+
+    engine.prepare (48000.0);   // usable before the host's first prepareToPlay
+    if (getLatencySamples() != kLatencySamples)
+        setLatencySamples (kLatencySamples);
+}
+
+VeskProcessor::~VeskProcessor() = default;
+
+const juce::String VeskProcessor::getName() const { return "Vesk"; }
+
+void VeskProcessor::prepareToPlay (double sampleRate, int)
+{
+    engine.prepare (sampleRate);
+    if (getLatencySamples() != kLatencySamples)
+        setLatencySamples (kLatencySamples);
+    monoInput.store (getTotalNumInputChannels() < 2);
+}
+
+void VeskProcessor::releaseResources() {}
+
+void VeskProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    runBlock (buffer, false);
+}
+
+void VeskProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The engine keeps running and crossfades to its delayed dry path, so the latency
+    // stays the same and switching back is seamless.
+    runBlock (buffer, true);
+}
+
+void VeskProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool forceBypass) noexcept
+{
+    // Flush-to-zero and denormals-are-zero for this block; the host's mode comes back after.
+    juce::ScopedNoDenormals noDenormals;
+
+    const int inputs = getTotalNumInputChannels();
+    for (int c = inputs; c < buffer.getNumChannels(); ++c)
+        buffer.clear (c, 0, buffer.getNumSamples());
+
+    const int n = juce::jmin (buffer.getNumChannels(), inputs, 2);
+    if (n < 1 || buffer.getNumSamples() < 1)
+        return;
+
+    ParameterSnapshot snapshot = readSnapshot();
+    if (forceBypass)
+        snapshot.active = false;
+    engine.process (buffer.getArrayOfWritePointers(), n, buffer.getNumSamples(), snapshot);
+}
+
+ParameterSnapshot VeskProcessor::readSnapshot() const noexcept
+{
+    using namespace vesk::params;
+    ParameterSnapshot s;
+    s.model = roundedIndex (rawValues[model]);
+    s.compress = rawValue (rawValues[compress], 3.0f);
+    s.makeup = rawValue (rawValues[makeup], 0.0f);
+    s.timing = roundedIndex (rawValues[timing]);
+    s.attack = rawValue (rawValues[attack], 10.0f);
+    s.recovery = rawValue (rawValues[recovery], 0.4f);
+    s.ratio = roundedIndex (rawValues[ratio]);
+    s.density = rawValue (rawValues[density], 0.0f) > 0.5f;
+    s.xfmr = rawValue (rawValues[xfmr], 0.0f) > 0.5f;
+    s.punch = rawValue (rawValues[punch], 0.0f);
+    s.drive = rawValue (rawValues[drive], 3.0f);
+    s.tone = rawValue (rawValues[tone], 0.0f);
+    s.schpf = roundedIndex (rawValues[schpf]);
+    s.mix = rawValue (rawValues[mix], 100.0f);
+    s.dual = roundedIndex (rawValues[channel]) == 1;
+    s.cal = rawValue (rawValues[cal], -18.0f);
+    s.agc = rawValue (rawValues[agc], 0.0f) > 0.5f;
+    s.active = rawValue (rawValues[bypass], 0.0f) < 0.5f;
+    return s;
+}
+
+double VeskProcessor::getTailLengthSeconds() const { return 0.0; }
+bool VeskProcessor::acceptsMidi() const { return false; }
+bool VeskProcessor::producesMidi() const { return false; }
+void VeskProcessor::reset() { engine.reset(); }
+juce::AudioProcessorParameter* VeskProcessor::getBypassParameter() const { return bypassParameter; }
+
+juce::AudioProcessorEditor* VeskProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+bool VeskProcessor::hasEditor() const { return true; }
+
+int VeskProcessor::getNumPrograms() { return 1; }
+int VeskProcessor::getCurrentProgram() { return 0; }
+void VeskProcessor::setCurrentProgram (int) {}
+const juce::String VeskProcessor::getProgramName (int) { return {}; }
+void VeskProcessor::changeProgramName (int, const juce::String&) {}
+
+void VeskProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    vesk::state::save (valueTree, engine, destData);
+}
+
+void VeskProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    vesk::state::restore (valueTree, engine, data, sizeInBytes);
+}
+
+bool VeskProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+    if (layouts.getMainInputChannelSet() != output)
+        return false;
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
