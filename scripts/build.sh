@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds everything (plug-in formats, tools, tests, benchmarks) into build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${VESK_BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build "$build_dir" -j"$(nproc)"
