@@ -1,0 +1,172 @@
+#include "RenderCommand.h"
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace
+{
+struct Result { int code; std::string out, err; };
+
+Result veskRender (std::vector<std::string> args)
+{
+    std::ostringstream out, err;
+    const int code = vesk::render::run (args, out, err);
+    return { code, out.str(), err.str() };
+}
+
+// Music-ish test audio: a chord over noise with a swell, written in the given format.
+juce::AudioBuffer<float> testAudio (int channels, int length, double rate)
+{
+    juce::AudioBuffer<float> b (channels, length);
+    juce::Random r (7);
+    for (int c = 0; c < channels; ++c)
+        for (int n = 0; n < length; ++n)
+        {
+            const double t = n / rate;
+            const double v = (0.5 + 0.4 * std::sin (6.0 * t)) * (0.3 * std::sin (2 * M_PI * 110 * t) + 0.2 * std::sin (2 * M_PI * (660 + c * 5) * t))
+                             + 0.02 * (r.nextFloat() - 0.5);
+            b.setSample (c, n, static_cast<float> (v));
+        }
+    return b;
+}
+
+void writeAudio (const juce::File& f, const juce::AudioBuffer<float>& b, double rate, juce::AudioFormat& format, int bits)
+{
+    f.deleteFile();
+    auto stream = f.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> w (format.createWriterFor (stream.get(), rate, (unsigned) b.getNumChannels(), bits, {}, 0));
+    ASSERT_NE (w, nullptr);
+    stream.release();
+    w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+}
+
+juce::AudioBuffer<float> readAudio (const juce::File& f)
+{
+    juce::AudioFormatManager m;
+    m.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> r (m.createReaderFor (f));
+    juce::AudioBuffer<float> b ((int) r->numChannels, (int) r->lengthInSamples);
+    r->read (&b, 0, b.getNumSamples(), 0, true, true);
+    return b;
+}
+
+bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            return false;
+    return true;
+}
+
+class Render : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    juce::TemporaryFile folderName;
+    juce::File dir;
+    void SetUp() override
+    {
+        dir = folderName.getFile();
+        dir.createDirectory();
+    }
+    void TearDown() override { dir.deleteRecursively(); }
+    std::string path (const char* name) const { return dir.getChildFile (name).getFullPathName().toStdString(); }
+};
+} // namespace
+
+TEST_F (Render, BypassedRenderIsTheInputBitForBitWithLatencyCompensated)
+{
+    for (int channels : { 1, 2 })
+    {
+        juce::WavAudioFormat wav;
+        const auto input = testAudio (channels, 30000, 44100);
+        writeAudio (dir.getChildFile ("in.wav"), input, 44100, wav, 32);
+        const auto r = veskRender ({ path ("in.wav"), path ("out.wav"), "--set", "bypass=on" });
+        ASSERT_EQ (r.code, 0) << r.err;
+        EXPECT_TRUE (identical (readAudio (dir.getChildFile ("out.wav")), input)) << channels;
+    }
+}
+
+TEST_F (Render, CompressesWithSettingsTypedAsInAHostAndSummarises)
+{
+    juce::WavAudioFormat wav;
+    writeAudio (dir.getChildFile ("in.wav"), testAudio (2, 96000, 48000), 48000, wav, 24);
+    const auto r = veskRender ({ path ("in.wav"), path ("out.wav"), "--set", "compress=9,5", "--set", "recovery=250 ms",
+                           "--set", "drive=clean", "--set", "cal=−16", "--set", "ratio=4:1", "--set", "agc=on" });
+    ASSERT_EQ (r.code, 0) << r.err;
+    const auto out = readAudio (dir.getChildFile ("out.wav"));
+    EXPECT_EQ (out.getNumSamples(), 96000);
+    EXPECT_LT (out.getRMSLevel (0, 0, 96000), 0.8f * testAudio (2, 96000, 48000).getRMSLevel (0, 0, 96000));
+    for (const char* line : { "input:", "output:", "gain reduction: mean", "auto gain:" })
+        EXPECT_NE (r.out.find (line), std::string::npos) << line;
+}
+
+TEST_F (Render, ReadsFlacAndAiffToo)
+{
+    juce::FlacAudioFormat flac;
+    juce::AiffAudioFormat aiff;
+    const auto input = testAudio (2, 20000, 48000);
+    writeAudio (dir.getChildFile ("in.flac"), input, 48000, flac, 24);
+    writeAudio (dir.getChildFile ("in.aiff"), input, 48000, aiff, 24);
+    for (const char* name : { "in.flac", "in.aiff" })
+    {
+        const auto r = veskRender ({ path (name), path ("out.wav") });
+        EXPECT_EQ (r.code, 0) << name << r.err;
+        EXPECT_EQ (readAudio (dir.getChildFile ("out.wav")).getNumSamples(), 20000);
+    }
+}
+
+TEST_F (Render, HostBlockSizeDoesNotChangeTheResultWhenSettingsHold)
+{
+    juce::WavAudioFormat wav;
+    writeAudio (dir.getChildFile ("in.wav"), testAudio (2, 50000, 48000), 48000, wav, 32);
+    const std::vector<std::string> settings { "--set", "compress=8", "--set", "punch=40", "--set", "tone=+2", "--set", "timing=VAR" };
+    auto withBlock = [&] (const char* size, const char* out) {
+        std::vector<std::string> args { path ("in.wav"), path (out), "--block", size };
+        args.insert (args.end(), settings.begin(), settings.end());
+        EXPECT_EQ (veskRender (args).code, 0);
+        return readAudio (dir.getChildFile (out));
+    };
+    EXPECT_TRUE (identical (withBlock ("64", "a.wav"), withBlock ("4096", "b.wav")));
+}
+
+TEST_F (Render, BadInputGetsOneLineAndANonZeroExit)
+{
+    juce::WavAudioFormat wav;
+    writeAudio (dir.getChildFile ("in.wav"), testAudio (1, 1000, 48000), 48000, wav, 16);
+    dir.getChildFile ("notes.wav").replaceWithText ("not audio");
+    const std::string in = path ("in.wav");
+    const struct { std::vector<std::string> args; const char* says; } table[] = {
+        { { path ("missing.wav"), path ("out.wav") }, "no such file" },
+        { { path ("notes.wav"), path ("out.wav") }, "cannot read" },
+        { { in, path ("out.wav"), "--set", "loudness=3" }, "unknown parameter" },
+        { { in, path ("out.wav"), "--set", "compress=lots" }, "is not a value for compress" },
+        { { in, path ("out.wav"), "--set", "ratio=3:1" }, "is not a value for ratio" },
+        { { in, path ("out.wav"), "--set", "agc=maybe" }, "is not a value for agc" },
+        { { in, path ("out.wav"), "--set", "compress" }, "ID=VALUE" },
+        { { in, in }, "overwrite the input" },
+        { { in, dir.getFullPathName().toStdString() + "/./in.wav" }, "overwrite the input" },
+        { { in }, "input file and an output file" },
+        { { in, path ("out.wav"), "--bits", "12" }, "--bits" },
+        { { in, path ("out.wav"), "--frobnicate" }, "unknown option" },
+    };
+    for (const auto& row : table)
+    {
+        const auto r = veskRender (row.args);
+        EXPECT_EQ (r.code, 2) << row.says;
+        EXPECT_NE (r.err.find (row.says), std::string::npos) << r.err;
+        EXPECT_EQ (std::count (r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    // The input survived every attempt.
+    EXPECT_EQ (readAudio (dir.getChildFile ("in.wav")).getNumSamples(), 1000);
+}
+
+TEST_F (Render, ListShowsAllNineteenParametersWithTheirCurrentTexts)
+{
+    const auto r = veskRender ({ "--list", "--set", "recovery=250 ms", "--set", "drive=clean" });
+    ASSERT_EQ (r.code, 0) << r.err;
+    EXPECT_EQ (std::count (r.out.begin(), r.out.end(), '\n'), 19);
+    EXPECT_NE (r.out.find ("= 250 ms"), std::string::npos);
+    EXPECT_NE (r.out.find ("= CLEAN"), std::string::npos);
+}

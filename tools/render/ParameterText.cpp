@@ -1,0 +1,70 @@
+#include "ParameterText.h"
+#include "Parameters.h"
+
+namespace vesk::render
+{
+namespace
+{
+bool readsAsSwitch (const juce::String& text, bool& on)
+{
+    const auto t = text.trim().toLowerCase();
+    if (t == "on" || t == "1" || t == "true" || t == "yes") { on = true; return true; }
+    if (t == "off" || t == "0" || t == "false" || t == "no") { on = false; return true; }
+    return false;
+}
+} // namespace
+
+bool setFromText (juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    float normalised = 0.0f;
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
+    {
+        int index = choice->choices.indexOf (text.trim(), true);
+        if (index < 0 && text.trim().containsOnly ("0123456789") && text.trim().isNotEmpty())
+            index = text.trim().getIntValue();
+        if (index < 0 || index >= choice->choices.size())
+            return false;
+        normalised = choice->convertTo0to1 (static_cast<float> (index));
+    }
+    else if (dynamic_cast<juce::AudioParameterBool*> (&parameter) != nullptr)
+    {
+        bool on = false;
+        if (! readsAsSwitch (text, on))
+            return false;
+        normalised = on ? 1.0f : 0.0f;
+    }
+    else
+    {
+        // The parameter's own parser, as in a host; it reads any text, so insist on a number
+        // (or DRIVE's "clean") to catch typing mistakes on the command line.
+        const bool hasNumber = text.containsAnyOf ("0123456789");
+        const bool isClean = parameter.paramID == "drive" && text.containsIgnoreCase ("clean");
+        if (! hasNumber && ! isClean)
+            return false;
+        normalised = parameter.getValueForText (text);
+    }
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (normalised);
+    parameter.endChangeGesture();
+    return true;
+}
+
+juce::String describeParameters (juce::AudioProcessorValueTreeState& parameters)
+{
+    juce::String text;
+    for (const char* id : params::ids)
+    {
+        auto* p = parameters.getParameter (id);
+        juce::String range;
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (p))
+            range = choice->choices.joinIntoString (" | ");
+        else if (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr)
+            range = "off | on";
+        else
+            range = p->getText (0.0f, 64) + " … " + p->getText (1.0f, 64);
+        text << juce::String (id).paddedRight (' ', 10) << p->getName (32).paddedRight (' ', 11)
+             << range.paddedRight (' ', 48) << "= " << p->getCurrentValueAsText() << "\n";
+    }
+    return text;
+}
+} // namespace vesk::render
