@@ -1,0 +1,65 @@
+// The engine's cost per 512-sample stereo block at 48 kHz, reported also as a real-time
+// factor (seconds of audio processed per second of CPU).
+#include "CompressorEngine.h"
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = 48000;
+constexpr int kBlock = 512;
+
+ParameterSnapshot everyStageOn()
+{
+    ParameterSnapshot s;
+    s.drive = 10;
+    s.punch = 100;
+    s.schpf = 6;
+    s.tone = 5;
+    s.density = true;
+    s.xfmr = true;
+    s.agc = true;
+    s.mix = 50;
+    s.model = 1;
+    s.timing = 6;
+    return s;
+}
+
+void runEngine(benchmark::State& state, const ParameterSnapshot& snapshot)
+{
+    auto engine = std::make_unique<CompressorEngine>();
+    engine->prepare(kRate);
+    // Ten seconds of music-like material, looped.
+    const int length = static_cast<int>(10 * kRate);
+    std::vector<float> source[2];
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
+    for (int c = 0; c < 2; ++c)
+        for (int n = 0; n < length; ++n)
+            source[c].push_back(static_cast<float>(0.4 * std::sin(2 * M_PI * 55 * n / kRate) * (0.6 + 0.4 * std::sin(n / kRate * 8))
+                                                   + 0.2 * std::sin(2 * M_PI * 440 * n / kRate)) + noise(rng));
+    std::vector<float> block[2] = { std::vector<float>(kBlock), std::vector<float>(kBlock) };
+    int position = 0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            std::copy_n(source[c].begin() + position, kBlock, block[c].begin());
+        float* p[2] = { block[0].data(), block[1].data() };
+        engine->process(p, 2, kBlock, snapshot);
+        benchmark::DoNotOptimize(block[0].data());
+        position = (position + kBlock) % (length - kBlock);
+    }
+    state.counters["realtime_x"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / kRate,
+                                                      benchmark::Counter::kIsRate);
+}
+
+void defaults(benchmark::State& state) { runEngine(state, ParameterSnapshot {}); }
+void everyStage(benchmark::State& state) { runEngine(state, everyStageOn()); }
+} // namespace
+
+BENCHMARK(defaults)->Name("engine/stereo48k_block512/defaults")->Unit(benchmark::kMicrosecond);
+BENCHMARK(everyStage)->Name("engine/stereo48k_block512/every_stage_on")->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
