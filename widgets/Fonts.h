@@ -1,0 +1,15 @@
+#pragma once
+#include <juce_graphics/juce_graphics.h>
+
+// The four type families of the faceplate. Each returns an embedded open-licence face
+// (see fonts/README.md), never a system font, so the plate is engraved identically on
+// every machine. Sizes are font heights in pixels.
+
+// Status line text; only the bold flag of styleFlags selects a face (regular otherwise).
+juce::Font fontAvenirNext (float size, int styleFlags);
+// Maker's name and the VU legend; bold, extra kerning 0.32.
+juce::Font fontFutura (float size);
+// Scale numbers of knobs and meter; bold, no extra kerning.
+juce::Font fontDinAlternate (float size);
+// Engraved captions, lever words and titles; bold, extra kerning 0.06.
+juce::Font fontDinCondensed (float size);

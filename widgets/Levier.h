@@ -1,0 +1,37 @@
+#pragma once
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <memory>
+
+// A two-position toggle lever for an on/off or two-way parameter, with a word engraved
+// above and below it. A click flips the parameter; the bat points at the word in force.
+class Levier : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    // upperState: the parameter state (on = value above 0.5) that upperLabel stands for.
+    Levier (juce::RangedAudioParameter& parameter, juce::String upperLabel, juce::String lowerLabel,
+            bool upperState, juce::String helpText);
+    ~Levier() override;
+
+    // An inactive lever is dimmed and lets clicks through to what lies beneath it.
+    void setInactive (bool shouldBeInactive);
+    bool isInactive() const noexcept { return inactive; }
+
+    bool isOn() const noexcept { return on; }
+    bool isPointingUp() const noexcept { return on == upperState; }
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+private:
+    void valueArrived (float newValue);
+
+    juce::RangedAudioParameter& parameter;
+    const juce::String upperLabel, lowerLabel;
+    const bool upperState;
+    const juce::String helpText;
+    bool on = false;
+    bool inactive = false;
+    std::unique_ptr<juce::ParameterAttachment> attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Levier)
+};

@@ -1,0 +1,21 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// An indicator lamp. It never takes clicks: they reach whatever lies beneath it.
+class Voyant : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    explicit Voyant (juce::Colour colour);
+
+    // 0 = dark glass .. 1 = fully lit. The caller decides when a change is worth it.
+    void setLevel (float newLevel);
+    float getLevel() const noexcept { return level; }
+
+    void paint (juce::Graphics&) override;
+
+private:
+    const juce::Colour colour;
+    float level = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Voyant)
+};

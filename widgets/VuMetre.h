@@ -1,0 +1,39 @@
+#pragma once
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// A needle VU meter on a lit parchment dial (−20 .. +3 VU, with a percentage scale).
+// The needle is a mass on a spring with damping: it swings, overshoots a little and
+// settles. Driven by the editor's timer; takes no clicks.
+class VuMetre : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    VuMetre();
+
+    // mode: 0 gain reduction, 1 input, 2 output, 3 (and above) output minus input.
+    // active: the plug-in is engaged; a bypassed meter reads no reduction and is dimmed.
+    void setReading (int mode, bool active, float gainReductionDb, float inputDb, float outputDb);
+    // One timer tick (1/30 s) of needle motion; repaints only when the needle visibly moves.
+    void advanceNeedle();
+    // Puts the needle at rest on the current reading, without a swing.
+    void placeNeedle();
+
+    // Scale position of a level: 0 at −20 dB, 1 at +3 dB (levels limited to −40 .. +6 dB).
+    static float positionOf (float levelDb);
+
+    float getReading() const noexcept { return reading; }
+    float getNeedle() const noexcept { return needle; }
+    float getPaintedNeedle() const noexcept { return paintedNeedle; }
+    bool isActive() const noexcept { return active; }
+
+    void paint (juce::Graphics&) override;
+
+private:
+    int mode = 0;
+    float reading = -60.0f;
+    bool active = true;
+    float needle = 0.0f;
+    float velocity = 0.0f;
+    float paintedNeedle = -1.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VuMetre)
+};
