@@ -1,0 +1,124 @@
+#include "AudioThreadGuard.h"
+#include "VeskProcessor.h"
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+// Drives VeskProcessor like a busy host: random block sizes from 1 to 8192, mono and
+// stereo, every rate from 8 kHz to 384 kHz, parameters automated between blocks, and the
+// state saved and restored from another thread, while counting every allocation, lock and
+// system call made inside processBlock.
+namespace
+{
+long callsToRun()
+{
+    if (const char* env = std::getenv ("VESK_RT_CALLS"))
+        return std::max (1L, std::atol (env));
+    return 100000;
+}
+
+// Mostly small blocks, with a tail up to 8192, so a million calls stay affordable.
+int randomBlockSize (std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> u (0.0, 1.0);
+    if (u (rng) < 0.85)
+        return 1 + static_cast<int> (rng() % 64);
+    return std::min (8192, 1 + static_cast<int> (std::exp (u (rng) * std::log (8192.0))));
+}
+
+void fillMusicLike (juce::AudioBuffer<float>& b, int n, std::mt19937& rng, long& phase)
+{
+    std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
+    for (int c = 0; c < b.getNumChannels(); ++c)
+        for (int i = 0; i < n; ++i)
+            b.setSample (c, i, 0.5f * std::sin (0.01f * static_cast<float> (phase + i)) + noise (rng));
+    phase += n;
+}
+} // namespace
+
+TEST (RealtimeSafety, GuardSeesWhatItMustCatch)
+{
+    audioguard::resetCounts();
+    {
+        audioguard::ScopedAudioCall inside;
+        std::unique_ptr<int> p (new int (3));
+        std::mutex m;
+        m.lock();
+        m.unlock();
+    }
+    const auto c = audioguard::counts();
+    EXPECT_GE (c.allocations, 2);
+    EXPECT_GE (c.locks, 1);
+}
+
+TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrCallsTheSystem)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    VeskProcessor processor;
+    std::mt19937 rng (20261214);
+    const double rates[] = { 8000, 11025, 22050, 44100, 48000, 88200, 96000, 176400, 192000, 384000 };
+    const long calls = callsToRun();
+    const int runs = 20;
+
+    std::atomic<bool> running { true };
+    std::thread stateThread ([&] {
+        juce::MemoryBlock chunk;
+        while (running.load())
+        {
+            processor.getStateInformation (chunk);
+            processor.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    juce::AudioBuffer<float> buffer (2, 8192);
+    juce::MidiBuffer midi;
+    auto& parameters = processor.getParameters();
+    long phase = 0, done = 0, samples = 0;
+    audioguard::resetCounts();
+
+    for (int run = 0; run < runs; ++run)
+    {
+        const int channels = 1 + static_cast<int> (rng() % 2);
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        processor.setBusesLayout (layout);
+        processor.prepareToPlay (rates[rng() % std::size (rates)], 8192);
+
+        const long callsThisRun = calls / runs + (run == runs - 1 ? calls % runs : 0);
+        for (long i = 0; i < callsThisRun; ++i)
+        {
+            const int n = randomBlockSize (rng);
+            buffer.setSize (channels, n, false, false, true);
+            fillMusicLike (buffer, n, rng, phase);
+            if (rng() % 4 == 0)   // host automation between blocks
+                parameters[static_cast<int> (rng() % static_cast<unsigned> (parameters.size()))]->setValue (
+                    std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
+            {
+                audioguard::ScopedAudioCall audioThread;
+                if (rng() % 16 == 0)
+                    processor.processBlockBypassed (buffer, midi);
+                else
+                    processor.processBlock (buffer, midi);
+            }
+            for (int c = 0; c < channels; ++c)
+                for (int s = 0; s < n; ++s)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, s)));
+            samples += n;
+            ++done;
+        }
+    }
+    running = false;
+    stateThread.join();
+
+    const auto c = audioguard::counts();
+    std::printf ("processBlock calls: %ld, samples: %ld, allocations: %ld, locks: %ld, system calls: %ld\n",
+                 done, samples, c.allocations, c.locks, c.systemCalls);
+    EXPECT_EQ (done, calls);
+    EXPECT_EQ (c.allocations, 0);
+    EXPECT_EQ (c.locks, 0);
+    EXPECT_EQ (c.systemCalls, 0);
+}
