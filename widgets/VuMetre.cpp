@@ -79,7 +79,8 @@ void VuMetre::advanceNeedle()
 
 void VuMetre::placeNeedle()
 {
-    needle = positionOf (reading);
+    // Held by the same stops as a moving needle: a loud reading must not start it off the dial.
+    needle = juce::jlimit (leftStop, rightStop, positionOf (reading));
     paintedNeedle = needle;
     velocity = 0.0f;
     repaint();

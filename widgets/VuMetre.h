@@ -14,7 +14,7 @@ public:
     void setReading (int mode, bool active, float gainReductionDb, float inputDb, float outputDb);
     // One timer tick (1/30 s) of needle motion; repaints only when the needle visibly moves.
     void advanceNeedle();
-    // Puts the needle at rest on the current reading, without a swing.
+    // Puts the needle at rest on the current reading (within the end stops), without a swing.
     void placeNeedle();
 
     // Scale position of a level: 0 at −20 dB, 1 at +3 dB (levels limited to −40 .. +6 dB).
