@@ -1,4 +1,5 @@
 #include "VeskProcessor.h"
+#include "GlueDecision.h"
 #include "StateChunk.h"
 #include <cmath>
 
@@ -29,6 +30,10 @@ VeskProcessor::VeskProcessor()
     engine.prepare (48000.0);   // usable before the host's first prepareToPlay
     if (getLatencySamples() != kLatencySamples)
         setLatencySamples (kLatencySamples);
+
+    // The glue analyses with the settings in force when its worker starts.
+    glue.analyse = [this] (const juce::AudioBuffer<float>& audio, double rate)
+    { return corvale::autoreglage::analyseCapture (audio, rate, readSnapshot()); };
 }
 
 VeskProcessor::~VeskProcessor() = default;
@@ -41,6 +46,7 @@ void VeskProcessor::prepareToPlay (double sampleRate, int)
     if (getLatencySamples() != kLatencySamples)
         setLatencySamples (kLatencySamples);
     monoInput.store (getTotalNumInputChannels() < 2);
+    glue.prepareCapture (sampleRate, getTotalNumInputChannels());
 }
 
 void VeskProcessor::releaseResources() {}
@@ -69,6 +75,8 @@ void VeskProcessor::runBlock (juce::AudioBuffer<float>& buffer, bool forceBypass
     const int n = juce::jmin (buffer.getNumChannels(), inputs, 2);
     if (n < 1 || buffer.getNumSamples() < 1)
         return;
+
+    glue.captureBlock (buffer.getArrayOfReadPointers(), n, buffer.getNumSamples(), buffer.hasBeenCleared());
 
     ParameterSnapshot snapshot = readSnapshot();
     if (forceBypass)

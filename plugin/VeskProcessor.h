@@ -1,4 +1,5 @@
 #pragma once
+#include "Auto.h"
 #include "CompressorEngine.h"
 #include "Parameters.h"
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -57,5 +58,11 @@ private:
     std::array<std::atomic<float>*, vesk::params::count> rawValues {};
     juce::AudioProcessorParameter* bypassParameter = nullptr;
 
+public:
+    // Declared last so that it is destroyed first: its worker thread reads the parameters
+    // until it has been joined.
+    corvale::autoreglage::Auto glue;
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskProcessor)
 };

@@ -1,0 +1,43 @@
+#pragma once
+#include "VeskProcessor.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The one-click glue button: a click starts listening, another stops it; once a result is
+// applied a click puts the previous settings back. It counts down while it listens, glows
+// amber while busy or while a result is in force, and its tooltip ends with the glue's
+// latest message.
+class BoutonAuto : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    explicit BoutonAuto (VeskProcessor& processor);
+
+    // One editor tick: label, glow and tooltip from the glue's state.
+    void refresh();
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    const juce::String& getLabel() const noexcept { return label; }
+    float getShownProgress() const noexcept { return shownProgress; }
+    bool isPressed() const noexcept { return pressed; }
+
+    // What the button says in a glue state, given how much of the capture is filled.
+    static juce::String labelFor (int glueState, int writePosition, int captureLength);
+    // Long labels are set smaller so that they fit on the cap.
+    static float fontHeightFor (const juce::String& text);
+    // The fixed first part of the tooltip.
+    static juce::String helpText();
+
+private:
+    float glowAmount() const;
+
+    VeskProcessor& processor;
+    juce::String label;
+    juce::String shownMessage { "-" };   // never a real message: the first refresh sets the tooltip
+    int shownState = 0;
+    float shownProgress = 0.0f;
+    bool pressed = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BoutonAuto)
+};
