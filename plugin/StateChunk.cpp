@@ -33,6 +33,17 @@ void fillMissingWithDefaults (juce::AudioProcessorValueTreeState& parameters, ju
             child.setProperty (valueKey, defaultValue, nullptr);
     }
 }
+
+// JUCE's parser hands back a root element cut off inside its opening tag, without error
+// and without children: restoring it would reset every parameter. A chunk whose text
+// does not end by closing its root is damaged and must be ignored.
+bool rootIsClosed (const void* data, int sizeInBytes, const juce::String& rootTag)
+{
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length))
+                          .trimEnd();
+    return text.endsWith ("/>") || text.endsWithIgnoreCase ("</" + rootTag + ">");
+}
 } // namespace
 
 void save (juce::AudioProcessorValueTreeState& parameters, const CompressorEngine& engine, juce::MemoryBlock& destination)
@@ -50,7 +61,8 @@ void restore (juce::AudioProcessorValueTreeState& parameters, CompressorEngine& 
     if (data == nullptr || sizeInBytes <= 8)
         return;
     const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString())
+        || ! rootIsClosed (data, sizeInBytes, xml->getTagName()))
         return;
 
     // Rebuild under our own type name so that a chunk written in other case saves back as ours.

@@ -1,0 +1,82 @@
+#include "HostedVesk.h"
+#include <gtest/gtest.h>
+#include <cstring>
+
+namespace hosted
+{
+namespace
+{
+juce::AudioPluginFormatManager& formats()
+{
+    static const auto manager = [] {
+        auto m = std::make_unique<juce::AudioPluginFormatManager>();
+        m->addFormat (new juce::VST3PluginFormat());
+        return m;
+    }();
+    return *manager;
+}
+
+juce::VST3PluginFormat& vst3() { return *dynamic_cast<juce::VST3PluginFormat*> (formats().getFormat (0)); }
+
+// What JUCE's VST3 client appends after the plug-in's chunk: 8 zero bytes, the size of
+// its private data (0: the plug-in has its own bypass parameter) and this marker.
+const juce::String privateMarker = "JUCEPrivateData";
+}
+
+juce::File bundle() { return juce::File (VESK_VST3_BUNDLE); }
+
+juce::OwnedArray<juce::PluginDescription> describe()
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    vst3().findAllTypesForFile (types, bundle().getFullPathName());
+    return types;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSize)
+{
+    const auto types = describe();
+    if (types.isEmpty())
+    {
+        ADD_FAILURE() << "no plug-in type found in " << bundle().getFullPathName();
+        return nullptr;
+    }
+    juce::String error;
+    auto instance = formats().createPluginInstance (*types[0], sampleRate, blockSize, error);
+    if (instance == nullptr)
+        ADD_FAILURE() << "cannot instantiate: " << error;
+    return instance;
+}
+
+juce::MemoryBlock pluginChunk (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
+    {
+        ADD_FAILURE() << "the host state has no component state";
+        return {};
+    }
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+
+    const auto trailer = (size_t) privateMarker.length() + 2 * sizeof (juce::int64);
+    const auto size = component.getSize();
+    const auto* end = static_cast<const char*> (component.getData()) + size;
+    if (size < trailer || std::memcmp (end - privateMarker.length(), privateMarker.toRawUTF8(), (size_t) privateMarker.length()) != 0)
+    {
+        ADD_FAILURE() << "the component state lacks JUCE's private trailer";
+        return component;
+    }
+    return juce::MemoryBlock (component.getData(), size - trailer);
+}
+
+void restorePluginChunk (juce::AudioPluginInstance& instance, const juce::MemoryBlock& chunk)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (state, hostState);
+    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+} // namespace hosted
