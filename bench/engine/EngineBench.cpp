@@ -1,6 +1,9 @@
 // The engine's cost per 512-sample stereo block at 48 kHz, reported also as a real-time
 // factor (seconds of audio processed per second of CPU).
 #include "CompressorEngine.h"
+#ifdef VESK_HAVE_ORACLE
+#include "oracle/CompressorEngine.h"
+#endif
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
@@ -28,9 +31,10 @@ ParameterSnapshot everyStageOn()
     return s;
 }
 
+template <class Engine>
 void runEngine(benchmark::State& state, const ParameterSnapshot& snapshot)
 {
-    auto engine = std::make_unique<CompressorEngine>();
+    auto engine = std::make_unique<Engine>();
     engine->prepare(kRate);
     // Ten seconds of music-like material, looped.
     const int length = static_cast<int>(10 * kRate);
@@ -56,10 +60,19 @@ void runEngine(benchmark::State& state, const ParameterSnapshot& snapshot)
                                                       benchmark::Counter::kIsRate);
 }
 
-void defaults(benchmark::State& state) { runEngine(state, ParameterSnapshot {}); }
-void everyStage(benchmark::State& state) { runEngine(state, everyStageOn()); }
+void defaults(benchmark::State& state) { runEngine<CompressorEngine>(state, ParameterSnapshot {}); }
+void everyStage(benchmark::State& state) { runEngine<CompressorEngine>(state, everyStageOn()); }
+#ifdef VESK_HAVE_ORACLE
+// The straightforward reference engine, for the before/after comparison.
+void oracleDefaults(benchmark::State& state) { runEngine<oracle::CompressorEngine>(state, ParameterSnapshot {}); }
+void oracleEveryStage(benchmark::State& state) { runEngine<oracle::CompressorEngine>(state, everyStageOn()); }
+#endif
 } // namespace
 
 BENCHMARK(defaults)->Name("engine/stereo48k_block512/defaults")->Unit(benchmark::kMicrosecond);
 BENCHMARK(everyStage)->Name("engine/stereo48k_block512/every_stage_on")->Unit(benchmark::kMicrosecond);
+#ifdef VESK_HAVE_ORACLE
+BENCHMARK(oracleDefaults)->Name("reference/stereo48k_block512/defaults")->Unit(benchmark::kMicrosecond);
+BENCHMARK(oracleEveryStage)->Name("reference/stereo48k_block512/every_stage_on")->Unit(benchmark::kMicrosecond);
+#endif
 BENCHMARK_MAIN();

@@ -1,0 +1,74 @@
+#pragma once
+#include "AutoGain.h"
+#include "ColourStages.h"
+#include "DryDelay.h"
+#include "EngineSettings.h"
+#include "GainComputer.h"
+#include "Oversampler.h"
+#include "ParameterSnapshot.h"
+#include "SidechainDetector.h"
+#include "ToneFilter.h"
+#include <atomic>
+
+// Reference copy of the straightforward engine, kept to check the fast one against.
+namespace oracle
+{
+
+// The whole real-time signal path: one or two channels processed in place, delayed by
+// exactly 47 samples, with the meter values the editor shows. No allocation, no locks:
+// every buffer is a fixed member.
+class CompressorEngine
+{
+public:
+    static constexpr int kLatency = Oversampler::kLatency;
+    static constexpr int kSubBlock = 32;
+
+    CompressorEngine() noexcept;
+
+    // Rates not above 1000 Hz or not finite fall back to 48000. Ends in reset().
+    void prepare(double sampleRate) noexcept;
+    // Clears the signal state; keeps settings, coefficients, IN/OUT and the auto gain.
+    void reset() noexcept;
+    // Processes numSamples of numChannels (at most two are used) in place.
+    void process(float* const* channels, int numChannels, int numSamples, const ParameterSnapshot& snapshot) noexcept;
+    // Hands a saved auto gain correction to the audio thread (any thread may call this).
+    void requestAutoGainRestore(float db) noexcept;
+
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    // Published once per block by the audio thread.
+    std::atomic<float> grDb { 0.0f };          // largest smoothed gain reduction, dB
+    std::atomic<float> inputDb { -60.0f };     // input level relative to CAL (0 = 0 VU)
+    std::atomic<float> outputDb { -60.0f };
+    std::atomic<float> autoGainDb { 0.0f };
+    std::atomic<bool> autoGainListening { false };
+
+private:
+    void processSubBlock(float* const* channels, int offset, int m, int d, bool linked) noexcept;
+
+    double sampleRate = 48000.0;
+    double oversampledRate = 96000.0;
+    bool prepared = false;
+    bool loadUnsmoothed = true;
+
+    Oversampler oversampler;
+    DryDelay dry;
+    SidechainDetector detector;
+    GainComputer gainComputer;
+    ColourStages colour;
+    ToneEqualiser tone;
+    AutoGain autoGain;
+
+    EngineSettings target {};
+    SmoothedSettings smoothed {};
+    double c5 = 0.0;            // 5 ms per-sample smoothing coefficient
+    double engage = 1.0;        // IN/OUT crossfade: 1 = compressor in
+    double engageStep = 0.0, engageTarget = 1.0;
+    float blockMaxGr = 0.0f;
+
+    double inputMeanSquare = 0.0, outputMeanSquare = 0.0;
+
+    std::atomic<float> restoreDb { 0.0f };
+    std::atomic<bool> restorePending { false };
+};
+} // namespace oracle

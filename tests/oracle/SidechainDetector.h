@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+
+// Reference copy of the straightforward engine, kept to check the fast one against.
+namespace oracle
+{
+
+// The level that drives the gain reduction, at the double rate: an optional
+// state-variable high-pass (SC HPF), a peak/RMS blend (PUNCH), and per detector an
+// envelope whose attack speeds up on large jumps and whose release, in the dual-release
+// timings, stops at a slowly moving hold level.
+class SidechainDetector
+{
+public:
+    // Detector units: a sine whose RMS equals the CAL level peaks here (0 VU).
+    static constexpr double kZeroVu = 0.28284271247461906;
+
+    void prepare(double oversampledRate) noexcept;   // also invalidates the caches
+    void reset() noexcept;                           // clears filter, RMS, envelope and hold
+
+    void updateSidechainFilter(int32_t index) noexcept;
+    void updateTiming(double attackTime, double releaseTime, double slowReleaseTime) noexcept;
+    void setAttackProgramFactor(double factor) noexcept { attackProgramFactor = factor; }
+
+    // Per channel and phase: the channel's detector reading of audio value a.
+    double detectorValue(int channel, double a, double punch) noexcept;
+    // Per detector and phase: advances the envelope and the hold; returns the envelope.
+    double updateEnvelope(int detector, double x, double thresholdLinear) noexcept;
+
+    double envelope(int detector) const noexcept { return detectors[detector].envelope; }
+    double hold(int detector) const noexcept { return detectors[detector].hold; }
+    int32_t cachedScHpfIndex() const noexcept { return scHpfIndex; }
+
+private:
+    static constexpr double k = 1.41421356237;   // Butterworth damping, Q ~ 0.7071
+
+    double oversampledRate = 96000.0;
+    double c8 = 0.0;                  // 8 ms mean-square coefficient
+
+    double g = 0, a1 = 0, a2 = 0, a3 = 0;
+    int32_t scHpfIndex = -1;          // the setting the coefficients were made for
+    bool filterOn = false;
+
+    struct Channel { double ic1 = 0, ic2 = 0, ms = 0; };
+    Channel channels[2];
+
+    struct Detector { double envelope = 0, hold = 0; };
+    Detector detectors[2];
+
+    double cachedAttack = -1, cachedRelease = -1, cachedSlow = -1;
+    double attackCoef = 0, releaseCoef = 0, slowCoef = 0, holdCoef = 0;
+    double attackProgramFactor = 0;
+};
+} // namespace oracle

@@ -1,0 +1,128 @@
+#include "ToneFilter.h"
+#include <algorithm>
+#include <cmath>
+
+// Reference copy of the straightforward engine, kept to check the fast one against.
+namespace oracle
+{
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+
+struct Prewarp { double a, cs, alpha, sqrtA; };
+Prewarp prewarp(double f, double q, double gainDb, double fs) noexcept
+{
+    const double a = std::pow(10.0, gainDb / 40.0);
+    const double w0 = 2.0 * pi * f / fs;
+    const double sn = std::sin(w0);
+    return { a, std::cos(w0), sn / (2.0 * q), std::sqrt(a) };
+}
+
+Biquad normalised(double b0, double b1, double b2, double a0, double a1, double a2) noexcept
+{
+    return { b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0 };
+}
+} // namespace
+
+Biquad Biquad::lowShelf(double f, double q, double gainDb, double fs) noexcept
+{
+    const auto [A, cs, alpha, sqrtA] = prewarp(f, q, gainDb, fs);
+    return normalised(A * ((A + 1) - (A - 1) * cs + 2 * sqrtA * alpha),
+                      2 * A * ((A - 1) - (A + 1) * cs),
+                      A * ((A + 1) - (A - 1) * cs - 2 * sqrtA * alpha),
+                      (A + 1) + (A - 1) * cs + 2 * sqrtA * alpha,
+                      -2 * ((A - 1) + (A + 1) * cs),
+                      (A + 1) + (A - 1) * cs - 2 * sqrtA * alpha);
+}
+
+Biquad Biquad::peaking(double f, double q, double gainDb, double fs) noexcept
+{
+    const auto [A, cs, alpha, sqrtA] = prewarp(f, q, gainDb, fs);
+    (void) sqrtA;
+    return normalised(1 + alpha * A, -2 * cs, 1 - alpha * A, 1 + alpha / A, -2 * cs, 1 - alpha / A);
+}
+
+Biquad Biquad::highShelf(double f, double q, double gainDb, double fs) noexcept
+{
+    const auto [A, cs, alpha, sqrtA] = prewarp(f, q, gainDb, fs);
+    return normalised(A * ((A + 1) + (A - 1) * cs + 2 * sqrtA * alpha),
+                      -2 * A * ((A - 1) + (A + 1) * cs),
+                      A * ((A + 1) + (A - 1) * cs - 2 * sqrtA * alpha),
+                      (A + 1) - (A - 1) * cs + 2 * sqrtA * alpha,
+                      2 * ((A - 1) - (A + 1) * cs),
+                      (A + 1) - (A - 1) * cs - 2 * sqrtA * alpha);
+}
+
+double Biquad::magnitudeDb(double f, double fs) const noexcept
+{
+    const double w = 2.0 * pi * f / fs;
+    const double c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2 * w), s2 = std::sin(2 * w);
+    const double nr = b0 + b1 * c1 + b2 * c2, ni = -(b1 * s1 + b2 * s2);
+    const double dr = 1 + a1 * c1 + a2 * c2, di = -(a1 * s1 + a2 * s2);
+    return 10.0 * std::log10((nr * nr + ni * ni) / (dr * dr + di * di));
+}
+
+void ToneEqualiser::prepare(double hostRate) noexcept
+{
+    sampleRate = hostRate;
+    designedFor = 1e9;
+}
+
+void ToneEqualiser::reset() noexcept
+{
+    for (auto& channel : states)
+        for (State& s : channel)
+            s = State {};
+}
+
+void ToneEqualiser::update(double tone, double target) noexcept
+{
+    // Redesign while moving, and once more exactly at the final position.
+    if (std::abs(tone - designedFor) > 0.001 || (tone == target && designedFor != tone))
+    {
+        designedFor = tone;
+        design(tone);
+    }
+}
+
+void ToneEqualiser::design(double t) noexcept
+{
+    const double amount = std::abs(t);
+    if (amount < 1e-4)
+    {
+        sections[0] = sections[1] = sections[2] = Biquad::identity();
+        identity = true;
+        return;
+    }
+    identity = false;
+    if (t >= 0.0)
+    {
+        // Smile: fuller lows, a slight mid dip, an airy top.
+        sections[0] = Biquad::lowShelf(90.0, 0.707, 0.45 * amount, sampleRate);
+        sections[1] = Biquad::peaking(700.0, 0.7, -0.2 * amount, sampleRate);
+        sections[2] = Biquad::highShelf(std::min(0.4 * sampleRate, 8000.0), 0.707, 0.5 * amount, sampleRate);
+    }
+    else
+    {
+        // Dark: the midrange forward, the top rolled off.
+        sections[0] = Biquad::identity();
+        sections[1] = Biquad::peaking(900.0, 0.6, 0.4 * amount, sampleRate);
+        sections[2] = Biquad::highShelf(std::min(0.4 * sampleRate, 5000.0), 0.707, -0.9 * amount, sampleRate);
+    }
+}
+
+double ToneEqualiser::process(int channel, double x) noexcept
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        const Biquad& b = sections[i];
+        State& s = states[channel][i];
+        const double y = b.b0 * x + s.z1;
+        s.z1 = b.b1 * x - b.a1 * y + s.z2;
+        s.z2 = b.b2 * x - b.a2 * y;
+        x = y;
+    }
+    return x;
+}
+} // namespace oracle

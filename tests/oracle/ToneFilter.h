@@ -1,0 +1,47 @@
+#pragma once
+
+// Reference copy of the straightforward engine, kept to check the fast one against.
+namespace oracle
+{
+
+// One biquad section, transposed direct form II, coefficients normalised to a0 = 1.
+struct Biquad
+{
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+
+    static Biquad identity() noexcept { return {}; }
+    // Audio EQ Cookbook designs: f in Hz, gain in dB, fs the sample rate.
+    static Biquad lowShelf(double f, double q, double gainDb, double fs) noexcept;
+    static Biquad peaking(double f, double q, double gainDb, double fs) noexcept;
+    static Biquad highShelf(double f, double q, double gainDb, double fs) noexcept;
+
+    // Magnitude in dB at frequency f (for tests and displays).
+    double magnitudeDb(double f, double fs) const noexcept;
+};
+
+// TONE: a smile curve for positive values (low shelf, mid dip, high shelf) and a dark,
+// mid-forward curve for negative ones, at the host rate after decimation.
+class ToneEqualiser
+{
+public:
+    void prepare(double hostRate) noexcept;   // forces a design at the next update
+    void reset() noexcept;                    // clears the filter states, keeps the design
+
+    // Once per sub-block with the smoothed tone and its target.
+    void update(double tone, double target) noexcept;
+    double process(int channel, double x) noexcept;
+
+    const Biquad& section(int i) const noexcept { return sections[i]; }
+    bool isIdentity() const noexcept { return identity; }
+
+private:
+    void design(double tone) noexcept;
+
+    double sampleRate = 48000.0;
+    double designedFor = 1e9;
+    bool identity = true;
+    Biquad sections[3];
+    struct State { double z1 = 0, z2 = 0; };
+    State states[2][3];
+};
+} // namespace oracle
