@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs the tests under a sanitizer, each in its own build folder:
+#   bash scripts/sanitize.sh address   AddressSanitizer + UndefinedBehaviorSanitizer, whole suite
+#   bash scripts/sanitize.sh thread    ThreadSanitizer, the concurrency tests
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind=${1:?address or thread}
+bash scripts/setup.sh
+build_dir=build-$kind
+cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE="$kind" -DVESK_BUILD_BENCHMARKS=OFF > /dev/null
+cmake --build "$build_dir" -j"$(nproc)"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+if [ "$kind" = thread ]; then
+    ctest --test-dir "$build_dir" --output-on-failure -L concurrency
+else
+    ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)"
+fi
