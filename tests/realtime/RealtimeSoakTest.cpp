@@ -7,7 +7,8 @@
 
 // Drives VeskProcessor like a busy host: random block sizes from 1 to 8192, mono and
 // stereo, every rate from 8 kHz to 384 kHz, parameters automated between blocks, and the
-// state saved and restored from another thread, while counting every allocation, lock and
+// state saved and restored from another thread, the glue listening, analysing and applying,
+// while counting every allocation, lock and
 // system call made inside processBlock.
 namespace
 {
@@ -87,6 +88,9 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrCallsTheSystem)
         layout.outputBuses.add (set);
         processor.setBusesLayout (layout);
         processor.prepareToPlay (rates[rng() % std::size (rates)], 8192);
+        processor.glue.valueTree = &processor.valueTree;
+        if (processor.glue.state.load() != corvale::autoreglage::Auto::Computing)
+            processor.glue.start();   // the capture runs inside processBlock from here on
 
         const long callsThisRun = calls / runs + (run == runs - 1 ? calls % runs : 0);
         for (long i = 0; i < callsThisRun; ++i)
@@ -94,6 +98,8 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrCallsTheSystem)
             const int n = randomBlockSize (rng);
             buffer.setSize (channels, n, false, false, true);
             fillMusicLike (buffer, n, rng, phase);
+            if (i % 2000 == 1999)   // the glue's timer: finishes listening, analyses, applies
+                processor.glue.timerCallback();
             if (rng() % 4 == 0)   // host automation between blocks
                 parameters[static_cast<int> (rng() % static_cast<unsigned> (parameters.size()))]->setValue (
                     std::uniform_real_distribution<float> (0.0f, 1.0f) (rng));
