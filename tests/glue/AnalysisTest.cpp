@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P (Levels, CalFromLevel,
                           ::testing::Values (CalCase { -3.0, -6.0f, "−6", loudRemark },
                                              CalCase { -30.0, -24.0f, "−24", softRemark },
                                              CalCase { -17.6, -17.5f, "−17,5", {} },
-                                             CalCase { -18.1, -18.0f, "−18", {} }));
+                                             CalCase { -18.1, -18.0f, "−18", {} }),
+                          [] (const auto& info)
+                          { return "Music" + std::to_string (static_cast<int> (std::round (-10.0 * info.param.musicDb))) + "TenthsDbDown"; });
 
 // ---- sidechain filter from the bass share ---------------------------------------------
 

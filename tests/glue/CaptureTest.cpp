@@ -86,7 +86,8 @@ TEST_P (GlueNotReady, StartFailsWithTheReason)
     EXPECT_FALSE (glue.isTimerRunning());
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, GlueNotReady, ::testing::Values (NotReadyCase { false, true }, NotReadyCase { true, false }));
+INSTANTIATE_TEST_SUITE_P (Cases, GlueNotReady, ::testing::Values (NotReadyCase { false, true }, NotReadyCase { true, false }),
+                          [] (const auto& info) { return info.param.prepared ? "NoAnalysis" : "NeverPrepared"; });
 
 TEST_F (CaptureFixture, HoldsSixSecondsAtTheHostRateWithOneOrTwoChannels)
 {
@@ -232,7 +233,8 @@ TEST_P (GlueReports, AnalysisFailuresBecomeTheStatus)
 
 INSTANTIATE_TEST_SUITE_P (Cases, GlueReports,
                           ::testing::Values (ReportCase { true, "", "Auto : le calcul a échoué." },
-                                             ReportCase { false, "rien à faire", "Auto : rien à faire." }));
+                                             ReportCase { false, "rien à faire", "Auto : rien à faire." }),
+                          [] (const auto& info) { return info.param.throws ? "Thrown" : "Reported"; });
 
 // Regression: the capture copied the host's samples as they came, so a NaN or infinity
 // reached the analysis. They are silence now, for the peak test and in the copy.

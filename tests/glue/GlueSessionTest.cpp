@@ -128,7 +128,8 @@ TEST_P (GlueSoundAmount, TwoSecondsOfSoundAreTheMinimum)
 }
 
 INSTANTIATE_TEST_SUITE_P (Seconds, GlueSoundAmount,
-                          ::testing::Values (AmountCase { 3.0, Auto::Applied }, AmountCase { 1.5, Auto::Failed }));
+                          ::testing::Values (AmountCase { 3.0, Auto::Applied }, AmountCase { 1.5, Auto::Failed }),
+                          [] (const auto& info) { return info.param.seconds < 2.0 ? "OneAndAHalf" : "Three"; });
 
 TEST_F (GlueSession, ApplyThenRestoreBringsAllNineBack)
 {
