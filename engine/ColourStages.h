@@ -1,36 +1,39 @@
 #pragma once
-#include <cmath>
 
 // The valve, transformer and DC-blocking stages around the gain element, at the double
 // rate. All three valves share one shape with unity slope at zero, so small signals keep
-// their level whatever the drive.
+// their level whatever the drive:
 //
-// valveShape(x, k, b) = (tanh(k x + b) - tanh b) / ((1 - tanh^2 b) k), with tanh b and
-// 1 - tanh^2 b passed in because they change only with the settings.
-inline double valveShape(double x, double k, double tanhBias, double bias, double slopeAtBias) noexcept
-{
-    return (std::tanh(k * x + bias) - tanhBias) / (slopeAtBias * k);
-}
-
+//   valveShape(x, k, b) = (tanh(k x + b) - tanh b) / ((1 - tanh^2 b) k)
+//
+// The stages run a whole sub-block at a time: the memoryless valve curves of every
+// channel sample and phase go through the SIMD tanh together, and only the filters with
+// memory (DC blockers, the transformer's low-pass) step sample by sample.
 class ColourStages
 {
 public:
-    // Per-sample quantities that depend only on the smoothed settings.
-    struct Frame
+    static constexpr int kMaxLength = 64;   // double-rate samples in one sub-block
+
+    // The smoothed settings for each double-rate sample of a sub-block (both phases of a
+    // host sample hold the same values).
+    struct Track
     {
-        double calScale, driveAmount, driveGain, valveBias, compressionDrive, compressionBias, transformerDrive;
-        double tanhBias, slopeAtBias;   // tanh(valveBias), 1 - tanh^2(valveBias)
-        double inputValveGain;          // driveGain / 6
-        double outputValveGain;         // 0.7 * driveGain / 6
+        double calScale[kMaxLength], driveAmount[kMaxLength], valveBias[kMaxLength];
+        double compressionDrive[kMaxLength], compressionBias[kMaxLength], transformerDrive[kMaxLength];
+        double tanhBias[kMaxLength], slopeAtBias[kMaxLength];   // tanh(valveBias), 1 - tanh^2(valveBias)
+        double inputValveGain[kMaxLength];                       // driveGain / 6
+        double outputValveGain[kMaxLength];                      // 0.7 * driveGain / 6
     };
 
     void prepare(double oversampledRate) noexcept;
     void reset() noexcept;
 
-    // Calibration scaling, input valve, input DC blocker. The result also feeds the detector.
-    double inputStage(int channel, double u, const Frame& f) noexcept;
+    // Calibration scaling, input valve, input DC blocker, over n double-rate samples.
+    // The result also feeds the detector.
+    void inputBlock(int channel, const double* u, int n, const Track& t, double* a) noexcept;
     // Compression valve, gain, transformer, output valve, output DC blocker.
-    double outputStage(int channel, double a, double gain, double oneMinusGain, const Frame& f) noexcept;
+    void outputBlock(int channel, const double* a, const double* gain, const double* oneMinusGain, int n,
+                     const Track& t, double* y) noexcept;
 
     double dcPole() const noexcept { return r; }
 
@@ -47,6 +50,10 @@ private:
         }
     };
     struct Channel { DcBlocker in, out; double lp = 0; };
+
+    void compressionValve(const double* a, const double* gain, const double* oneMinusGain, int n, const Track& t,
+                          double* y) noexcept;
+    void transformerAndOutputValve(Channel& c, double* a, int n, const Track& t) noexcept;
 
     double r = 0.9997;    // 3 Hz first-order high-pass pole
     double c100 = 0;      // 100 Hz one-pole: the transformer saturates only the lows

@@ -97,87 +97,29 @@ void CompressorEngine::processSubBlock(float* const* channels, int offset, int m
     double agcStart = 1.0, agcEnd = 1.0;
     autoGain.advance(m, agcStart, agcEnd);
 
-    double inputEnergy = 0.0, wetEnergy = 0.0, outputEnergy = 0.0;
-    const int detectors = linked ? 1 : d;
+    smoothSettings(m);
+    const double inputEnergy = readInput(channels, offset, m, d);
+    runWetPath(m, d, linked);
 
+    // Back at the host rate: tone, calibration undone, auto gain, MAKE-UP, MIX, IN/OUT.
+    Scratch& s = scratch;
+    double wetEnergy = 0.0, outputEnergy = 0.0;
     for (int i = 0; i < m; ++i)
     {
-        smoothed.stepPerSample(target, c5);
-
-        ColourStages::Frame frame;
-        frame.calScale = smoothed.calScale;
-        frame.driveAmount = smoothed.driveAmount;
-        frame.driveGain = smoothed.driveGain;
-        frame.valveBias = smoothed.valveBias;
-        frame.compressionDrive = smoothed.compressionDrive;
-        frame.compressionBias = smoothed.compressionBias;
-        frame.transformerDrive = smoothed.transformerDrive;
-        frame.tanhBias = std::tanh(smoothed.valveBias);
-        frame.slopeAtBias = 1.0 - frame.tanhBias * frame.tanhBias;
-        frame.inputValveGain = smoothed.driveGain / 6.0;
-        frame.outputValveGain = 0.7 * smoothed.driveGain / 6.0;
-        const double thresholdLinear = std::pow(10.0, smoothed.threshold / 20.0) * SidechainDetector::kZeroVu;
-        const GainComputer::Law law { smoothed.threshold, smoothed.slope, smoothed.knee,
-                                      smoothed.variWeight, smoothed.variSlope, smoothed.variKnee };
-
-        double drySample[2] = { 0, 0 };
-        double phases[2][2] = { { 0, 0 }, { 0, 0 } };   // [channel][phase]
-        for (int c = 0; c < d; ++c)
-        {
-            double x = static_cast<double>(channels[c][offset + i]);
-            if (! std::isfinite(x))
-                x = 0.0;
-            drySample[c] = dry.push(c, x);
-            oversampler.upsample(c, x, phases[c][0], phases[c][1]);
-            inputEnergy += x * x;
-        }
-
-        for (int phase = 0; phase < 2; ++phase)
-        {
-            double audio[2] = { 0, 0 };
-            double level[2] = { 0, 0 };
-            for (int c = 0; c < d; ++c)
-            {
-                audio[c] = colour.inputStage(c, phases[c][phase], frame);
-                level[c] = detector.detectorValue(c, audio[c], smoothed.punch);
-            }
-
-            double gain[2] = { 1, 1 };
-            double reduction[2] = { 0, 0 };
-            for (int det = 0; det < detectors; ++det)
-            {
-                const double x = linked ? (level[1] > level[0] ? level[1] : level[0]) : level[det];
-                const double env = detector.updateEnvelope(det, x, thresholdLinear);
-                gain[det] = gainComputer.updateGain(det, env, law);
-                reduction[det] = 1.0 - gain[det];
-                blockMaxGr = std::max(blockMaxGr, static_cast<float>(gainComputer.smoothedReduction(det)));
-            }
-            if (linked)
-            {
-                gain[1] = gain[0];
-                reduction[1] = reduction[0];
-            }
-
-            for (int c = 0; c < d; ++c)
-                oversampler.storeProcessed(c, phase, colour.outputStage(c, audio[c], gain[c], reduction[c], frame));
-        }
-
         const double agcGain = agcStart + (static_cast<double>(i) / m) * (agcEnd - agcStart);
-        const double g = agcGain * smoothed.makeupGain;
+        const double g = agcGain * s.makeupGain[i];
         for (int c = 0; c < d; ++c)
         {
-            const double wet = tone.process(c, oversampler.decimate(c)) / smoothed.calScale;
+            const double wet = tone.process(c, s.decimated[c][i]) / s.calScale[i];
             wetEnergy += wet * wet;
-            const double drySig = drySample[c];
-            const double inner = drySig + (wet * g - drySig) * smoothed.mix;
+            const double drySig = s.dry[c][i];
+            const double inner = drySig + (wet * g - drySig) * s.mix[i];
             double out = drySig + (inner - drySig) * engage;
             if (! std::isfinite(out))
                 out = 0.0;
             channels[c][offset + i] = static_cast<float>(out);
             outputEnergy += out * out;
         }
-
-        dry.advance();
         engage = engageTarget > engage ? std::min(engage + engageStep, engageTarget)
                                        : std::max(engage - engageStep, engageTarget);
     }
@@ -191,4 +133,109 @@ void CompressorEngine::processSubBlock(float* const* channels, int offset, int m
         inputMeanSquare = 0.0;
     if (outputMeanSquare < 1e-30)
         outputMeanSquare = 0.0;
+}
+
+// Steps the per-sample smoothers through the sub-block and records what each stage reads,
+// once per double-rate sample (both phases of a host sample see the same settings).
+void CompressorEngine::smoothSettings(int m) noexcept
+{
+    Scratch& s = scratch;
+    for (int i = 0; i < m; ++i)
+    {
+        smoothed.stepPerSample(target, c5);
+        if (smoothed.valveBias != cachedValveBias)
+        {
+            cachedValveBias = smoothed.valveBias;
+            cachedTanhBias = std::tanh(smoothed.valveBias);
+        }
+        if (smoothed.threshold != cachedThreshold)
+        {
+            cachedThreshold = smoothed.threshold;
+            cachedThresholdLinear = std::pow(10.0, smoothed.threshold / 20.0) * SidechainDetector::kZeroVu;
+        }
+        s.makeupGain[i] = smoothed.makeupGain;
+        s.mix[i] = smoothed.mix;
+        s.calScale[i] = smoothed.calScale;
+        for (int j = 2 * i; j < 2 * i + 2; ++j)
+        {
+            ColourStages::Track& t = s.colour;
+            t.calScale[j] = smoothed.calScale;
+            t.driveAmount[j] = smoothed.driveAmount;
+            t.valveBias[j] = smoothed.valveBias;
+            t.compressionDrive[j] = smoothed.compressionDrive;
+            t.compressionBias[j] = smoothed.compressionBias;
+            t.transformerDrive[j] = smoothed.transformerDrive;
+            t.tanhBias[j] = cachedTanhBias;
+            t.slopeAtBias[j] = 1.0 - cachedTanhBias * cachedTanhBias;
+            t.inputValveGain[j] = smoothed.driveGain / 6.0;
+            t.outputValveGain[j] = 0.7 * smoothed.driveGain / 6.0;
+
+            GainComputer::LawTrack& l = s.law;
+            l.threshold[j] = smoothed.threshold;
+            l.slope[j] = smoothed.slope;
+            l.knee[j] = smoothed.knee;
+            l.variWeight[j] = smoothed.variWeight;
+            l.variSlope[j] = smoothed.variSlope;
+            l.variKnee[j] = smoothed.variKnee;
+            s.thresholdLinear[j] = cachedThresholdLinear;
+        }
+    }
+}
+
+// Reads the host samples (non-finite ones become 0), feeds the dry delay and returns the
+// sub-block's input energy.
+double CompressorEngine::readInput(float* const* channels, int offset, int m, int d) noexcept
+{
+    Scratch& s = scratch;
+    double energy = 0.0;
+    for (int i = 0; i < m; ++i)
+    {
+        for (int c = 0; c < d; ++c)
+        {
+            double x = static_cast<double>(channels[c][offset + i]);
+            if (! std::isfinite(x))
+                x = 0.0;
+            s.dry[c][i] = dry.push(c, x);
+            s.input[c][i] = x;
+            energy += x * x;
+        }
+        dry.advance();
+    }
+    return energy;
+}
+
+// Everything at the double rate, stage by stage over the sub-block.
+void CompressorEngine::runWetPath(int m, int d, bool linked) noexcept
+{
+    Scratch& s = scratch;
+    const int n = 2 * m;
+    for (int c = 0; c < d; ++c)
+    {
+        oversampler.upsampleBlock(c, s.input[c], m, s.oversampled[c]);
+        colour.inputBlock(c, s.oversampled[c], n, s.colour, s.audio[c]);
+        detector.detectorBlock(c, s.audio[c], n, smoothed.punch, s.level[c]);
+    }
+
+    // Linked: one detector hears the louder channel (the right only when strictly louder).
+    const int detectors = linked ? 1 : d;
+    for (int det = 0; det < detectors; ++det)
+    {
+        const double* x = s.level[det];
+        if (linked)
+        {
+            for (int j = 0; j < n; ++j)
+                s.detectorInput[j] = s.level[1][j] > s.level[0][j] ? s.level[1][j] : s.level[0][j];
+            x = s.detectorInput;
+        }
+        detector.envelopeBlock(det, x, n, s.thresholdLinear, s.envelope[det]);
+        blockMaxGr = std::max(blockMaxGr, gainComputer.updateGainBlock(det, s.envelope[det], n, s.law, s.gain[det],
+                                                                        s.oneMinusGain[det]));
+    }
+
+    for (int c = 0; c < d; ++c)
+    {
+        const int det = linked ? 0 : c;
+        colour.outputBlock(c, s.audio[c], s.gain[det], s.oneMinusGain[det], n, s.colour, s.processed[c]);
+        oversampler.decimateBlock(c, s.processed[c], m, s.decimated[c]);
+    }
 }

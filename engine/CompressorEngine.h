@@ -9,6 +9,7 @@
 #include "SidechainDetector.h"
 #include "ToneFilter.h"
 #include <atomic>
+#include <limits>
 
 // The whole real-time signal path: one or two channels processed in place, delayed by
 // exactly 47 samples, with the meter values the editor shows. No allocation, no locks:
@@ -40,7 +41,28 @@ public:
     std::atomic<bool> autoGainListening { false };
 
 private:
+    // A sub-block runs stage by stage rather than sample by sample: the signal path is
+    // feed-forward (nothing flows back from the output to the detector), so each stage can
+    // take the whole sub-block at once while every filter, envelope and smoother still
+    // steps through its samples in order. The memoryless curves then fill SIMD lanes.
+    static constexpr int kOversampledBlock = 2 * kSubBlock;
+
+    struct Scratch
+    {
+        ColourStages::Track colour;
+        GainComputer::LawTrack law;
+        double thresholdLinear[kOversampledBlock];
+        double makeupGain[kSubBlock], mix[kSubBlock], calScale[kSubBlock];
+        double input[2][kSubBlock], dry[2][kSubBlock], decimated[2][kSubBlock];
+        double oversampled[2][kOversampledBlock], audio[2][kOversampledBlock], level[2][kOversampledBlock];
+        double detectorInput[kOversampledBlock], envelope[2][kOversampledBlock];
+        double gain[2][kOversampledBlock], oneMinusGain[2][kOversampledBlock], processed[2][kOversampledBlock];
+    };
+
     void processSubBlock(float* const* channels, int offset, int m, int d, bool linked) noexcept;
+    void smoothSettings(int m) noexcept;
+    double readInput(float* const* channels, int offset, int m, int d) noexcept;
+    void runWetPath(int m, int d, bool linked) noexcept;
 
     double sampleRate = 48000.0;
     double oversampledRate = 96000.0;
@@ -63,6 +85,12 @@ private:
     float blockMaxGr = 0.0f;
 
     double inputMeanSquare = 0.0, outputMeanSquare = 0.0;
+
+    // Settled settings make these constant: recomputed only when their input moves.
+    double cachedValveBias = std::numeric_limits<double>::quiet_NaN(), cachedTanhBias = 0.0;
+    double cachedThreshold = std::numeric_limits<double>::quiet_NaN(), cachedThresholdLinear = 0.0;
+
+    Scratch scratch;
 
     std::atomic<float> restoreDb { 0.0f };
     std::atomic<bool> restorePending { false };

@@ -1,21 +1,24 @@
 #include "GainComputer.h"
 #include "SidechainDetector.h"
+#include "VectorMath.h"
 #include <algorithm>
 #include <cmath>
 
-double GainComputer::computeGainReduction(double a, const Law& law) noexcept
+namespace
+{
+constexpr double kSilence = 1e-12;                     // envelopes below this give no reduction
+constexpr double kDbToNeper = 0.11512925464970229;     // ln(10) / 20
+}
+
+double GainComputer::reductionFrom(double a, double h, double expTerm, const Law& law) noexcept
 {
     const double w = law.variWeight;
     double g = 0.0;
 
-    if (w > 1e-6)
-    {
-        // Starts a quarter of the knee below the threshold, grows quadratically and
-        // straightens out at variSlope.
-        const double h = a + law.variKnee / 4.0;
-        if (h > 0.0)
-            g = w * law.variSlope * (h - law.variKnee * (1.0 - std::exp(-h / law.variKnee)));
-    }
+    // Vari-mu: starts a quarter of the knee below the threshold, grows quadratically and
+    // straightens out at variSlope.
+    if (w > 1e-6 && h > 0.0)
+        g = w * law.variSlope * (h - law.variKnee * (1.0 - expTerm));
     if (w < 0.999999)
     {
         const double d = law.knee;
@@ -32,6 +35,13 @@ double GainComputer::computeGainReduction(double a, const Law& law) noexcept
     return std::min(g, 40.0);
 }
 
+double GainComputer::computeGainReduction(double a, const Law& law) noexcept
+{
+    const double h = a + law.variKnee / 4.0;
+    const bool vari = law.variWeight > 1e-6 && h > 0.0;
+    return reductionFrom(a, h, vari ? std::exp(-h / law.variKnee) : 0.0, law);
+}
+
 void GainComputer::reset() noexcept
 {
     for (Detector& d : detectors)
@@ -44,21 +54,62 @@ void GainComputer::updatePunchCoefficient(double smoothedPunch) noexcept
     grCoef = tp < 1e-5 ? 1.0 : 1.0 - std::exp(-1.0 / (tp * rate));
 }
 
-double GainComputer::updateGain(int detector, double envelope, const Law& law) noexcept
+// Rises follow PUNCH; falls are immediate (the detector shapes the release).
+void GainComputer::smooth(int detector, double raw) noexcept
 {
     Detector& d = detectors[detector];
-    d.raw = 0.0;
-    if (envelope > 1e-12)
-    {
-        const double over = 20.0 * std::log10(envelope / SidechainDetector::kZeroVu) - law.threshold;
-        d.raw = computeGainReduction(over, law);
-    }
-    // Rises follow PUNCH; falls are immediate (the detector shapes the release).
+    d.raw = raw;
     if (d.raw > d.smoothed)
         d.smoothed += (d.raw - d.smoothed) * grCoef;
     else
         d.smoothed = d.raw;
     if (d.smoothed < 1e-12)
         d.smoothed = 0.0;
-    return std::exp(-d.smoothed * 0.11512925464970229);
+}
+
+double GainComputer::updateGain(int detector, double envelope, const Law& law) noexcept
+{
+    double raw = 0.0;
+    if (envelope > kSilence)
+    {
+        const double over = 20.0 * std::log10(envelope / SidechainDetector::kZeroVu) - law.threshold;
+        raw = computeGainReduction(over, law);
+    }
+    smooth(detector, raw);
+    return std::exp(-detectors[detector].smoothed * kDbToNeper);
+}
+
+float GainComputer::updateGainBlock(int detector, const double* envelope, int n, const LawTrack& law, double* gain,
+                                    double* oneMinusGain) noexcept
+{
+    const vmath::Kernels& k = vmath::kernels();
+    double level[kMaxLength], over[kMaxLength], h[kMaxLength], e[kMaxLength];
+
+    for (int j = 0; j < n; ++j)
+        level[j] = envelope[j] > kSilence ? envelope[j] / SidechainDetector::kZeroVu : 1.0;
+    k.log10(level, over, n);
+    bool vari = false;
+    for (int j = 0; j < n; ++j)
+    {
+        over[j] = 20.0 * over[j] - law.threshold[j];
+        h[j] = over[j] + law.variKnee[j] / 4.0;
+        e[j] = -h[j] / law.variKnee[j];
+        vari |= law.variWeight[j] > 1e-6;
+    }
+    if (vari)
+        k.exp(e, e, n);
+
+    float largest = 0.0f;
+    for (int j = 0; j < n; ++j)
+    {
+        const Law at { law.threshold[j], law.slope[j], law.knee[j], law.variWeight[j], law.variSlope[j], law.variKnee[j] };
+        smooth(detector, envelope[j] > kSilence ? reductionFrom(over[j], h[j], e[j], at) : 0.0);
+        const double s = detectors[detector].smoothed;
+        largest = std::max(largest, static_cast<float>(s));
+        e[j] = -s * kDbToNeper;
+    }
+    k.exp(e, gain, n);
+    for (int j = 0; j < n; ++j)
+        oneMinusGain[j] = 1.0 - gain[j];
+    return largest;
 }

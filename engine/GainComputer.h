@@ -6,7 +6,15 @@
 class GainComputer
 {
 public:
+    static constexpr int kMaxLength = 64;   // double-rate samples in one sub-block
+
     struct Law { double threshold, slope, knee, variWeight, variSlope, variKnee; };
+    // The smoothed law for each double-rate sample of a sub-block.
+    struct LawTrack
+    {
+        double threshold[kMaxLength], slope[kMaxLength], knee[kMaxLength];
+        double variWeight[kMaxLength], variSlope[kMaxLength], variKnee[kMaxLength];
+    };
 
     // Gain reduction in dB (0..40) for a level `over` dB above the threshold.
     static double computeGainReduction(double over, const Law& law) noexcept;
@@ -17,10 +25,19 @@ public:
     void updatePunchCoefficient(double smoothedPunch) noexcept;
     // Per detector and phase: returns the linear gain and keeps the smoothed reduction.
     double updateGain(int detector, double envelope, const Law& law) noexcept;
+    // The same over n double-rate envelopes of one detector: the level curve and the final
+    // exponential in SIMD lanes, the smoothing step by step. Returns the largest smoothed
+    // reduction (dB) of the run.
+    float updateGainBlock(int detector, const double* envelope, int n, const LawTrack& law, double* gain,
+                          double* oneMinusGain) noexcept;
 
     double smoothedReduction(int detector) const noexcept { return detectors[detector].smoothed; }
 
 private:
+    // The curve with exp(-h / variKnee) already evaluated (h = over + variKnee / 4).
+    static double reductionFrom(double over, double h, double expTerm, const Law& law) noexcept;
+    void smooth(int detector, double raw) noexcept;
+
     double rate = 96000.0;
     double grCoef = 1.0;
     struct Detector { double raw = 0, smoothed = 0; };

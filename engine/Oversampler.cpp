@@ -1,5 +1,7 @@
 #include "Oversampler.h"
+#include "VectorMath.h"
 #include <cmath>
+#include <cstring>
 
 double besselI0(double x) noexcept
 {
@@ -40,36 +42,56 @@ void Oversampler::design() noexcept
 
 void Oversampler::reset() noexcept
 {
-    for (Rings& r : rings)
-        r = Rings {};
+    for (Lines& l : lines)
+        l = Lines {};
+}
+
+void Oversampler::upsampleBlock(int channel, const double* x, int m, double* out) noexcept
+{
+    Lines& l = lines[channel];
+    std::memcpy(l.in + kInHistory, x, sizeof(double) * static_cast<size_t>(m));
+    double phase0[kMaxBlock];
+    vmath::kernels().halfBand(h, l.in, m, phase0);
+    for (int i = 0; i < m; ++i)
+    {
+        out[2 * i] = 2.0 * phase0[i];
+        out[2 * i + 1] = l.in[kInHistory + i - 23];   // centre tap 0.5 times the gain of 2
+    }
+    std::memmove(l.in, l.in + m, sizeof(double) * kInHistory);
+}
+
+void Oversampler::decimateBlock(int channel, const double* v, int m, double* y) noexcept
+{
+    Lines& l = lines[channel];
+    for (int i = 0; i < m; ++i)
+    {
+        l.p0[kInHistory + i] = v[2 * i];
+        l.p1[kP1History + i] = v[2 * i + 1];
+    }
+    double acc[kMaxBlock];
+    vmath::kernels().halfBand(h, l.p0, m, acc);
+    for (int i = 0; i < m; ++i)
+        y[i] = 0.5 * l.p1[i] + acc[i];
+    std::memmove(l.p0, l.p0 + m, sizeof(double) * kInHistory);
+    std::memmove(l.p1, l.p1 + m, sizeof(double) * kP1History);
 }
 
 void Oversampler::upsample(int channel, double x, double& phase0, double& phase1) noexcept
 {
-    Rings& r = rings[channel];
-    const int u = r.u;
-    r.in[u] = x;
-    phase1 = r.in[(u - 23) & kRingMask];
-    double acc = 0.0;
-    for (int k = 0; k < kNumTaps; ++k)
-        acc += h[k] * (r.in[(u - 24 - k) & kRingMask] + r.in[(u - 23 + k) & kRingMask]);
-    phase0 = 2.0 * acc;
+    double out[2];
+    upsampleBlock(channel, &x, 1, out);
+    phase0 = out[0];
+    phase1 = out[1];
 }
 
 void Oversampler::storeProcessed(int channel, int phase, double value) noexcept
 {
-    Rings& r = rings[channel];
-    (phase == 0 ? r.p0 : r.p1)[r.u] = value;
+    lines[channel].pending[phase] = value;
 }
 
 double Oversampler::decimate(int channel) noexcept
 {
-    Rings& r = rings[channel];
-    const int u = r.u;
-    double acc = 0.0;
-    for (int k = 0; k < kNumTaps; ++k)
-        acc += h[k] * (r.p0[(u - 24 - k) & kRingMask] + r.p0[(u - 23 + k) & kRingMask]);
-    const double y = 0.5 * r.p1[(u - 24) & kRingMask] + acc;
-    r.u = (u + 1) & kRingMask;
+    double y = 0.0;
+    decimateBlock(channel, lines[channel].pending, 1, &y);
     return y;
 }

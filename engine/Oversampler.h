@@ -3,38 +3,51 @@
 // 2x up- and down-sampling with one linear-phase half-band FIR (95 taps at the double
 // rate: centre 0.5, 24 odd taps each side). Up and down together delay the signal by
 // exactly 47 host samples: 23 in the upsampler, 24 in the decimator.
+//
+// The engine works in sub-blocks of up to 32 host samples, so each channel keeps its
+// filter history as a straight line (the last 47 inputs, then the new ones) instead of a
+// masked ring: every dot product reads contiguous memory and a whole sub-block of them
+// runs in SIMD lanes.
 class Oversampler
 {
 public:
     static constexpr int kNumTaps = 24;
-    static constexpr int kRingSize = 64;
-    static constexpr int kRingMask = kRingSize - 1;
     static constexpr int kLatency = 47;
+    static constexpr int kMaxBlock = 32;
 
     // Designs the Kaiser-windowed half-band taps (independent of the sample rate).
     void design() noexcept;
     void reset() noexcept;
 
-    // Pushes one host sample; phase0 is the interpolated value half-way before phase1,
-    // which is the input 23 samples back.
+    // m host samples (m <= kMaxBlock) in, 2m double-rate values out, interleaved in time
+    // order: phase 0 (the interpolated value half-way before) then phase 1 (the input 23
+    // samples back) for each host sample.
+    void upsampleBlock(int channel, const double* x, int m, double* interleaved) noexcept;
+    // 2m processed double-rate values in (same interleaving), m host samples out, each for
+    // the input 47 samples back.
+    void decimateBlock(int channel, const double* interleaved, int m, double* y) noexcept;
+
+    // One sample at a time (the same filters): upsample, store both phases, decimate.
     void upsample(int channel, double x, double& phase0, double& phase1) noexcept;
     void storeProcessed(int channel, int phase, double value) noexcept;
-    // Returns one host-rate sample (for the input 47 samples back) and advances the ring.
     double decimate(int channel) noexcept;
 
     const double* taps() const noexcept { return h; }
 
 private:
-    struct Rings
+    static constexpr int kInHistory = 47;   // the upsampler's window: 48 inputs
+    static constexpr int kP1History = 24;   // the decimator's centre tap, 24 back
+
+    struct Lines
     {
-        double in[kRingSize] {};
-        double p0[kRingSize] {};
-        double p1[kRingSize] {};
-        int u = 0;
+        double in[kInHistory + kMaxBlock] {};
+        double p0[kInHistory + kMaxBlock] {};
+        double p1[kP1History + kMaxBlock] {};
+        double pending[2] {};   // storeProcessed's values for decimate()
     };
 
     double h[kNumTaps] {};
-    Rings rings[2];
+    Lines lines[2];
 };
 
 // Modified Bessel function of the first kind, order 0, by its power series.

@@ -51,13 +51,12 @@ void SidechainDetector::updateTiming(double attackTime, double releaseTime, doub
     holdCoef = 1.0 - std::exp(-1.0 / (r * std::max(1.5 * releaseTime, 0.3)));
 }
 
-double SidechainDetector::detectorValue(int channel, double a, double punch) noexcept
+// The SC HPF (state-variable high-pass, trapezoidal integration) and the 8 ms mean square.
+double SidechainDetector::sidechainStep(Channel& c, double a) noexcept
 {
-    Channel& c = channels[channel];
     double sc = a;
     if (filterOn)
     {
-        // State-variable high-pass, trapezoidal integration.
         const double d = a - c.ic2;
         const double bp = a1 * c.ic1 + a2 * d;
         const double lp = c.ic2 + a2 * c.ic1 + a3 * d;
@@ -66,6 +65,13 @@ double SidechainDetector::detectorValue(int channel, double a, double punch) noe
         sc = a - k * bp - lp;
     }
     c.ms += (sc * sc - c.ms) * c8;
+    return sc;
+}
+
+double SidechainDetector::detectorValue(int channel, double a, double punch) noexcept
+{
+    Channel& c = channels[channel];
+    const double sc = sidechainStep(c, a);
     // PUNCH blends the instantaneous peak with the 8 ms RMS scaled to a sine's peak.
     return std::abs(sc) * (1.0 - punch) + (punch > 0.0 ? punch * std::sqrt(2.0 * c.ms) : 0.0);
 }
@@ -110,4 +116,28 @@ double SidechainDetector::updateEnvelope(int detector, double x, double threshol
     if (d.hold < 1e-15)
         d.hold = 0.0;
     return d.envelope;
+}
+
+void SidechainDetector::detectorBlock(int channel, const double* a, int n, double punch, double* level) noexcept
+{
+    Channel& c = channels[channel];
+    double sc[kMaxLength], ms[kMaxLength];
+    for (int j = 0; j < n; ++j)
+    {
+        sc[j] = sidechainStep(c, a[j]);
+        ms[j] = c.ms;
+    }
+    if (punch > 0.0)
+        for (int j = 0; j < n; ++j)
+            level[j] = std::abs(sc[j]) * (1.0 - punch) + punch * std::sqrt(2.0 * ms[j]);
+    else
+        for (int j = 0; j < n; ++j)
+            level[j] = std::abs(sc[j]) * (1.0 - punch) + 0.0;
+}
+
+void SidechainDetector::envelopeBlock(int detector, const double* x, int n, const double* thresholdLinear,
+                                      double* envelope) noexcept
+{
+    for (int j = 0; j < n; ++j)
+        envelope[j] = updateEnvelope(detector, x[j], thresholdLinear[j]);
 }

@@ -10,6 +10,7 @@ class SidechainDetector
 public:
     // Detector units: a sine whose RMS equals the CAL level peaks here (0 VU).
     static constexpr double kZeroVu = 0.28284271247461906;
+    static constexpr int kMaxLength = 64;   // double-rate samples in one sub-block
 
     void prepare(double oversampledRate) noexcept;   // also invalidates the caches
     void reset() noexcept;                           // clears filter, RMS, envelope and hold
@@ -23,11 +24,20 @@ public:
     // Per detector and phase: advances the envelope and the hold; returns the envelope.
     double updateEnvelope(int detector, double x, double thresholdLinear) noexcept;
 
+    // The same over n double-rate samples of a sub-block (n <= kMaxLength). The filter and
+    // the mean square step sample by sample; the peak/RMS blend runs in SIMD lanes.
+    void detectorBlock(int channel, const double* a, int n, double punch, double* level) noexcept;
+    // thresholdLinear holds one value per double-rate sample.
+    void envelopeBlock(int detector, const double* x, int n, const double* thresholdLinear, double* envelope) noexcept;
+
     double envelope(int detector) const noexcept { return detectors[detector].envelope; }
     double hold(int detector) const noexcept { return detectors[detector].hold; }
     int32_t cachedScHpfIndex() const noexcept { return scHpfIndex; }
 
 private:
+    struct Channel { double ic1 = 0, ic2 = 0, ms = 0; };
+    double sidechainStep(Channel& c, double a) noexcept;
+
     static constexpr double k = 1.41421356237;   // Butterworth damping, Q ~ 0.7071
 
     double oversampledRate = 96000.0;
@@ -37,7 +47,6 @@ private:
     int32_t scHpfIndex = -1;          // the setting the coefficients were made for
     bool filterOn = false;
 
-    struct Channel { double ic1 = 0, ic2 = 0, ms = 0; };
     Channel channels[2];
 
     struct Detector { double envelope = 0, hold = 0; };

@@ -89,8 +89,11 @@ void ToneEqualiser::design(double t) noexcept
     {
         sections[0] = sections[1] = sections[2] = Biquad::identity();
         identity = true;
+        passThrough[0] = passThrough[1] = passThrough[2] = true;
         return;
     }
+    passThrough[0] = t < 0.0;
+    passThrough[1] = passThrough[2] = false;
     identity = false;
     if (t >= 0.0)
     {
@@ -114,6 +117,9 @@ double ToneEqualiser::process(int channel, double x) noexcept
     {
         const Biquad& b = sections[i];
         State& s = states[channel][i];
+        // An identity section with empty state passes x and stays empty: skip the arithmetic.
+        if (passThrough[i] && s.z1 == 0.0 && s.z2 == 0.0)
+            continue;
         const double y = b.b0 * x + s.z1;
         s.z1 = b.b1 * x - b.a1 * y + s.z2;
         s.z2 = b.b2 * x - b.a2 * y;

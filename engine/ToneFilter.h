@@ -37,6 +37,7 @@ private:
     double designedFor = 1e9;
     bool identity = true;
     Biquad sections[3];
+    bool passThrough[3] = { true, true, true };   // identity coefficients
     struct State { double z1 = 0, z2 = 0; };
     State states[2][3];
 };

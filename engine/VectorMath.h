@@ -1,0 +1,34 @@
+#pragma once
+
+// Batch exp, log10 and tanh in double precision (within a few ulps of the C library)
+// and the half-band dot products of the oversampler, in SIMD lanes. The engine works a
+// sub-block stage by stage, so each call handles up to 64 values and the dispatch
+// through these pointers costs nothing worth counting.
+//
+// Two builds of the same kernels exist: SSE2 (every x86-64 CPU) and AVX2. The best one
+// the CPU supports is chosen once, when the library loads, so the plug-in still runs on
+// older machines. Both builds use the same operations in the same order (no FMA), so
+// their results are identical.
+namespace vmath
+{
+enum class Isa { sse2, avx2 };
+
+struct Kernels
+{
+    void (*exp)(const double* in, double* out, int n) noexcept;
+    void (*log10)(const double* in, double* out, int n) noexcept;   // inputs > 0, normal
+    void (*tanh)(const double* in, double* out, int n) noexcept;
+    // out[i] = sum over k = 0..23 of taps[k] * (window[i + 23 - k] + window[i + 24 + k]),
+    // k ascending: the symmetric 48-sample half-band product ending at window[i + 47].
+    void (*halfBand)(const double* taps, const double* window, int m, double* out) noexcept;
+};
+
+const Kernels& kernels() noexcept;
+Isa activeIsa() noexcept;
+Isa bestIsa() noexcept;
+// Tests pin a build to compare both; a level the CPU lacks is ignored. Not for the audio thread.
+void useIsa(Isa isa) noexcept;
+
+namespace sse2 { extern const Kernels kernels; }
+namespace avx2 { extern const Kernels kernels; }
+} // namespace vmath

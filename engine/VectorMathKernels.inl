@@ -1,0 +1,156 @@
+// The batch kernels, written once on 4-lane vectors and compiled per instruction set
+// (VMATH_NAMESPACE names the build). Everything here has internal linkage or lives in
+// that namespace, so the two builds never mix. No FMA: both builds round alike.
+#include "VectorMath.h"
+#include <cstdint>
+#include <cstring>
+
+#ifndef VMATH_NAMESPACE
+#error "define VMATH_NAMESPACE before including"
+#endif
+
+namespace vmath::VMATH_NAMESPACE
+{
+namespace
+{
+typedef double V __attribute__((vector_size(32)));
+typedef long long VI __attribute__((vector_size(32)));
+#define VMATH_INLINE static inline __attribute__((always_inline))
+
+VMATH_INLINE V splat(double x) { return V { x, x, x, x }; }
+VMATH_INLINE V load(const double* p) { V v; std::memcpy(&v, p, sizeof v); return v; }
+VMATH_INLINE void store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
+VMATH_INLINE V asDouble(VI v) { V d; std::memcpy(&d, &v, sizeof d); return d; }
+VMATH_INLINE VI asInt(V v) { VI i; std::memcpy(&i, &v, sizeof i); return i; }
+VMATH_INLINE V select(VI mask, V a, V b) { return asDouble((mask & asInt(a)) | (~mask & asInt(b))); }
+VMATH_INLINE V minV(V a, V b) { return select(a < b, a, b); }
+VMATH_INLINE V maxV(V a, V b) { return select(a > b, a, b); }
+
+constexpr double kShifter = 6755399441055744.0;   // 1.5 * 2^52: adding it rounds to an integer
+
+// exp(x) = 2^k exp(r), r = x - k ln 2 in [-ln2/2, ln2/2] (Cody-Waite split of ln 2, the
+// high part with trailing zeros so k * high is exact), exp(r) by its Taylor series to
+// r^13 (truncation below 0.05 ulp). Arguments are clamped to [-708, 709], where 2^k
+// stays a normal number; the engine never needs more.
+VMATH_INLINE V expV(V x)
+{
+    x = minV(maxV(x, splat(-708.0)), splat(709.0));
+    const V t = x * splat(1.4426950408889634) + splat(kShifter);
+    const V k = t - splat(kShifter);
+    const V r = (x - k * splat(6.93145751953125e-1)) - k * splat(1.42860682030941723212e-6);
+    V p = splat(1.0 / 6227020800.0);                 // 1/13!
+    p = p * r + splat(1.0 / 479001600.0);
+    p = p * r + splat(1.0 / 39916800.0);
+    p = p * r + splat(1.0 / 3628800.0);
+    p = p * r + splat(1.0 / 362880.0);
+    p = p * r + splat(1.0 / 40320.0);
+    p = p * r + splat(1.0 / 5040.0);
+    p = p * r + splat(1.0 / 720.0);
+    p = p * r + splat(1.0 / 120.0);
+    p = p * r + splat(1.0 / 24.0);
+    p = p * r + splat(1.0 / 6.0);
+    p = p * r + splat(0.5);
+    p = p * r + splat(1.0);
+    p = p * r + splat(1.0);
+    const VI ki = asInt(t) - asInt(splat(kShifter));
+    const V scale = asDouble((ki + 1023) << 52);
+    return p * scale;
+}
+
+// log10 of a positive normal x: x = 2^e m with m in [sqrt(1/2), sqrt 2);
+// ln m = 2 atanh(s), s = (m - 1) / (m + 1), |s| < 0.172, by its odd series to s^23.
+VMATH_INLINE V log10V(V x)
+{
+    const VI bits = asInt(x);
+    VI e = ((bits >> 52) & 0x7ff) - 1023;
+    V m = asDouble((bits & 0x000fffffffffffffLL) | 0x3ff0000000000000LL);
+    const VI big = m > splat(1.4142135623730951);
+    m = select(big, m * splat(0.5), m);
+    e = e - big;   // the mask is -1 where m was halved
+    const V f = m - splat(1.0);
+    const V s = f / (splat(2.0) + f);
+    const V s2 = s * s;
+    V q = splat(1.0 / 23.0);
+    q = q * s2 + splat(1.0 / 21.0);
+    q = q * s2 + splat(1.0 / 19.0);
+    q = q * s2 + splat(1.0 / 17.0);
+    q = q * s2 + splat(1.0 / 15.0);
+    q = q * s2 + splat(1.0 / 13.0);
+    q = q * s2 + splat(1.0 / 11.0);
+    q = q * s2 + splat(1.0 / 9.0);
+    q = q * s2 + splat(1.0 / 7.0);
+    q = q * s2 + splat(1.0 / 5.0);
+    q = q * s2 + splat(1.0 / 3.0);
+    const V lnM = splat(2.0) * s + splat(2.0) * s * s2 * q;
+    const V ed = asDouble(asInt(splat(kShifter)) + e) - splat(kShifter);
+    // log10 2 split so that e * high is exact.
+    return ed * splat(3.01029995663611771306e-01)
+         + (lnM * splat(4.34294481903251816668e-01) + ed * splat(3.69423907715893078616e-13));
+}
+
+// tanh: below |x| = 0.625 the rational approximation x + x^3 P(x^2) / Q(x^2) (relative
+// error ~2.5e-16), above it (1 - e) / (1 + e) with e = exp(-2|x|), which is exactly 1
+// from |x| = 20 on.
+VMATH_INLINE V tanhV(V x)
+{
+    const VI signBit = asInt(splat(-0.0));
+    const V ax = asDouble(asInt(x) & ~signBit);
+    const V z = x * x;
+    const V p = (splat(-9.64399179425052238628e-1) * z + splat(-9.92877231001918586564e1)) * z
+              + splat(-1.61468768441708447952e3);
+    const V q = ((z + splat(1.12811678491632931402e2)) * z + splat(2.23548839060100448583e3)) * z
+              + splat(4.84406305325125486048e3);
+    const V small = x + x * z * (p / q);
+    const V e = expV(splat(-2.0) * minV(ax, splat(20.0)));
+    const V large = asDouble(asInt((splat(1.0) - e) / (splat(1.0) + e)) | (asInt(x) & signBit));
+    return select(ax < splat(0.625), small, large);
+}
+
+// Runs f over n values, four at a time; the tail is padded with `pad` (a harmless input).
+template <class F>
+VMATH_INLINE void forEach(const double* in, double* out, int n, double pad, F f)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        store(out + i, f(load(in + i)));
+    if (i < n)
+    {
+        double tmp[4] = { pad, pad, pad, pad };
+        for (int j = 0; i + j < n; ++j)
+            tmp[j] = in[i + j];
+        double res[4];
+        store(res, f(load(tmp)));
+        for (int j = 0; i + j < n; ++j)
+            out[i + j] = res[j];
+    }
+}
+
+void expBatch(const double* in, double* out, int n) noexcept { forEach(in, out, n, 0.0, [](V v) { return expV(v); }); }
+void log10Batch(const double* in, double* out, int n) noexcept { forEach(in, out, n, 1.0, [](V v) { return log10V(v); }); }
+void tanhBatch(const double* in, double* out, int n) noexcept { forEach(in, out, n, 0.0, [](V v) { return tanhV(v); }); }
+
+// Four outputs at a time, each summed over k in ascending order exactly as the scalar
+// filter does, so the result is bit for bit the same.
+void halfBandBatch(const double* taps, const double* w, int m, double* out) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= m; i += 4)
+    {
+        V acc = splat(0.0);
+        for (int k = 0; k < 24; ++k)
+            acc += splat(taps[k]) * (load(w + i + 23 - k) + load(w + i + 24 + k));
+        store(out + i, acc);
+    }
+    for (; i < m; ++i)
+    {
+        double acc = 0.0;
+        for (int k = 0; k < 24; ++k)
+            acc += taps[k] * (w[i + 23 - k] + w[i + 24 + k]);
+        out[i] = acc;
+    }
+}
+} // namespace
+
+extern const Kernels kernels;
+const Kernels kernels { expBatch, log10Batch, tanhBatch, halfBandBatch };
+} // namespace vmath::VMATH_NAMESPACE
