@@ -170,3 +170,25 @@ TEST_F (Render, ListShowsAllNineteenParametersWithTheirCurrentTexts)
     EXPECT_NE (r.out.find ("= 250 ms"), std::string::npos);
     EXPECT_NE (r.out.find ("= CLEAN"), std::string::npos);
 }
+
+TEST_F (Render, GlueListensToTheFirstSecondsOfSoundAndSetsTheCompressorFirst)
+{
+    juce::WavAudioFormat wav;
+    juce::AudioBuffer<float> withIntro (2, 48000 * 9);
+    withIntro.clear();
+    const auto music = testAudio (2, 48000 * 7, 48000);
+    for (int c = 0; c < 2; ++c)
+        withIntro.copyFrom (c, 48000 * 2, music, c, 0, music.getNumSamples());   // two seconds of silence first
+    writeAudio (dir.getChildFile ("in.wav"), withIntro, 48000, wav, 24);
+    const auto r = veskRender ({ path ("in.wav"), path ("out.wav"), "--glue", "--set", "agc=on" });
+    ASSERT_EQ (r.code, 0) << r.err;
+    EXPECT_NE (r.out.find ("AUTO: Glue : CAL "), std::string::npos) << r.out;
+    EXPECT_NE (r.out.find ("auto gain:      0,0 dB (off)"), std::string::npos) << r.out;   // the glue switches it off
+
+    juce::AudioBuffer<float> silence (2, 48000 * 3);
+    silence.clear();
+    writeAudio (dir.getChildFile ("quiet.wav"), silence, 48000, wav, 24);
+    const auto failed = veskRender ({ path ("quiet.wav"), path ("out.wav"), "--glue" });
+    EXPECT_EQ (failed.code, 2);
+    EXPECT_NE (failed.err.find ("vesk-render: AUTO: "), std::string::npos) << failed.err;
+}

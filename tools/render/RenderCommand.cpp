@@ -1,5 +1,8 @@
 #include "RenderCommand.h"
 #include "DemoClip.h"
+#include "GlueDecision.h"
+#include "FiniteSample.h"
+#include "SettingsWriter.h"
 #include "NumberText.h"
 #include "ParameterText.h"
 #include "VeskProcessor.h"
@@ -16,7 +19,7 @@ struct Options
     std::vector<std::pair<juce::String, juce::String>> settings;
     int blockSize = 512;
     int bits = 32;
-    bool list = false, quiet = false;
+    bool list = false, quiet = false, glue = false;
 };
 
 struct Failure { std::string message; };
@@ -60,6 +63,7 @@ Options parseArguments (const std::vector<std::string>& args)
         }
         else if (a == "--demo")  o.demo = fileArgument (value());
         else if (a == "--list")  o.list = true;
+        else if (a == "--glue")  o.glue = true;
         else if (a == "--quiet") o.quiet = true;
         else if (a == "--help" || a == "-h") throw Failure { "" };
         else if (! a.empty() && a[0] == '-' && a.size() > 1) throw Failure { "unknown option " + a };
@@ -141,6 +145,43 @@ void writeDemo (const Options& o, std::ostream& out)
     out << "Demo clip: " << o.demo.getFullPathName() << " (12 s, stereo, 48 kHz)\n";
 }
 
+// What the glue would hear if the file played through the plug-in: the first six seconds
+// of sound, host block by host block, skipping blocks quieter than −60 dBFS.
+juce::AudioBuffer<float> captureLikeTheGlue (juce::AudioFormatReader& reader, int blockSize)
+{
+    const int channels = static_cast<int> (reader.numChannels);
+    const int capacity = static_cast<int> (std::ceil (6.0 * reader.sampleRate));
+    juce::AudioBuffer<float> captured (channels, capacity), block (channels, blockSize);
+    int filled = 0;
+    for (juce::int64 position = 0; position < reader.lengthInSamples && filled < capacity; position += blockSize)
+    {
+        const int n = static_cast<int> (std::min<juce::int64> (blockSize, reader.lengthInSamples - position));
+        reader.read (&block, 0, n, position, true, channels > 1);
+        float peak = 0.0f;
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                peak = std::max (peak, std::abs (corvale::autoreglage::finiteOrZero (block.getSample (c, i))));
+        if (peak < 0.001f)
+            continue;
+        const int k = std::min (n, capacity - filled);
+        for (int c = 0; c < channels; ++c)
+            captured.copyFrom (c, filled, block, c, 0, k);
+        filled += k;
+    }
+    captured.setSize (channels, filled, true);
+    return captured;
+}
+
+void runGlue (VeskProcessor& processor, juce::AudioFormatReader& reader, const Options& o, std::ostream& out)
+{
+    const auto heard = captureLikeTheGlue (reader, o.blockSize);
+    const auto result = corvale::autoreglage::analyseCapture (heard, reader.sampleRate, processor.readSnapshot());
+    if (result.error.isNotEmpty())
+        throw Failure { "AUTO: " + result.error.toStdString() };
+    corvale::autoreglage::applySettings (processor.valueTree, result.settings);
+    out << "AUTO: " << result.summary << "\n";
+}
+
 int render (const Options& o, std::ostream& out, std::ostream& err)
 {
     if (sameFile (o.input, o.output))
@@ -166,6 +207,8 @@ int render (const Options& o, std::ostream& out, std::ostream& err)
     layout.outputBuses.add (set);
     processor.setBusesLayout (layout);
     applySettings (processor, o);
+    if (o.glue)
+        runGlue (processor, *reader, o, out);
     processor.prepareToPlay (rate, o.blockSize);
 
     auto writer = openWriter (o.output, rate, channels, o.bits);
@@ -241,6 +284,8 @@ const char* usage()
            "  with the plug-in's 47-sample latency compensated.\n"
            "  --set ID=VALUE   set a parameter as typed in a host, e.g. --set recovery=\"250 ms\"\n"
            "                   --set drive=clean --set cal=−16 --set ratio=4:1 --set agc=on\n"
+           "  --glue           let AUTO listen to the first six seconds of sound and set the\n"
+           "                   compressor (CAL, COMPRESS, TIMING, RATIO, SC HPF, MAKE-UP, ...) first\n"
            "  --list           list the parameters with their ranges and current values\n"
            "  --block N        host block size (default 512)\n"
            "  --bits 16|24|32  output sample format (default 32: floating point)\n"
