@@ -51,8 +51,6 @@ private:
     };
     struct Channel { DcBlocker in, out; double lp = 0; };
 
-    void compressionValve(const double* a, const double* gain, const double* oneMinusGain, int n, const Track& t,
-                          double* y) noexcept;
     void transformerAndOutputValve(Channel& c, double* a, int n, const Track& t) noexcept;
 
     double r = 0.9997;    // 3 Hz first-order high-pass pole

@@ -21,6 +21,21 @@ struct Kernels
     // out[i] = sum over k = 0..23 of taps[k] * (window[i + 23 - k] + window[i + 24 + k]),
     // k ascending: the symmetric 48-sample half-band product ending at window[i + 47].
     void (*halfBand)(const double* taps, const double* window, int m, double* out) noexcept;
+
+    // The valve curves of the colour stages, fused so that each value makes one trip
+    // through the lanes. Per-lane settings arrays, n values each.
+    //
+    // valveBlend: out = amount > 0 ? base + amount * (shape(x) - base) : base, with
+    // shape(x) = (tanh(k x + bias) - tanhBias) / (slopeAtBias k).
+    struct Valve { const double *k, *bias, *tanhBias, *slopeAtBias, *amount; };
+    void (*valveBlend)(const double* x, const double* base, const Valve& v, int n, double* out) noexcept;
+    // compressionValve: vm = oneMinusGain * drive; out = gain * (vm > 1e-4 ? shape(a) : a)
+    // with k = vm and bias = vm * biasScale.
+    void (*compressionValve)(const double* a, const double* gain, const double* oneMinusGain, const double* drive,
+                             const double* biasScale, int n, double* out) noexcept;
+    // transformer: out = amount > 0 and drive > 1e-4 ? tanh(lp drive) / drive + (a - lp) : a.
+    void (*transformer)(const double* a, const double* lp, const double* drive, const double* amount, int n,
+                        double* out) noexcept;
 };
 
 const Kernels& kernels() noexcept;

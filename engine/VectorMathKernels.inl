@@ -149,8 +149,66 @@ void halfBandBatch(const double* taps, const double* w, int m, double* out) noex
         out[i] = acc;
     }
 }
+// Lane access for the fused kernels: whole vectors, and a padded partial one at the end.
+VMATH_INLINE V lanes(const double* p, int i, int n, double pad)
+{
+    if (i + 4 <= n)
+        return load(p + i);
+    double tmp[4] = { pad, pad, pad, pad };
+    for (int j = 0; i + j < n; ++j)
+        tmp[j] = p[i + j];
+    return load(tmp);
+}
+
+VMATH_INLINE void put(double* p, int i, int n, V v)
+{
+    if (i + 4 <= n)
+        return store(p + i, v);
+    double tmp[4];
+    store(tmp, v);
+    for (int j = 0; i + j < n; ++j)
+        p[i + j] = tmp[j];
+}
+
+void valveBlendBatch(const double* x, const double* base, const Kernels::Valve& v, int n, double* out) noexcept
+{
+    for (int i = 0; i < n; i += 4)
+    {
+        const V k = lanes(v.k, i, n, 1.0), b = lanes(base, i, n, 0.0), amount = lanes(v.amount, i, n, 0.0);
+        const V th = tanhV(k * lanes(x, i, n, 0.0) + lanes(v.bias, i, n, 0.0));
+        const V shaped = (th - lanes(v.tanhBias, i, n, 0.0)) / (lanes(v.slopeAtBias, i, n, 1.0) * k);
+        put(out, i, n, select(amount > splat(0.0), b + amount * (shaped - b), b));
+    }
+}
+
+void compressionValveBatch(const double* a, const double* gain, const double* oneMinusGain, const double* drive,
+                           const double* biasScale, int n, double* out) noexcept
+{
+    for (int i = 0; i < n; i += 4)
+    {
+        const V x = lanes(a, i, n, 0.0);
+        const V vm = lanes(oneMinusGain, i, n, 0.0) * lanes(drive, i, n, 0.0);
+        const V bias = vm * lanes(biasScale, i, n, 0.0);
+        const V tb = tanhV(bias);
+        const V shaped = (tanhV(vm * x + bias) - tb) / ((splat(1.0) - tb * tb) * vm);
+        put(out, i, n, select(vm > splat(1e-4), shaped, x) * lanes(gain, i, n, 1.0));
+    }
+}
+
+void transformerBatch(const double* a, const double* lp, const double* drive, const double* amount, int n,
+                      double* out) noexcept
+{
+    for (int i = 0; i < n; i += 4)
+    {
+        const V x = lanes(a, i, n, 0.0), low = lanes(lp, i, n, 0.0), td = lanes(drive, i, n, 1.0);
+        const V saturated = tanhV(low * td) / td + (x - low);
+        const VI on = (lanes(amount, i, n, 0.0) > splat(0.0)) & (td > splat(1e-4));
+        put(out, i, n, select(on, saturated, x));
+    }
+}
 } // namespace
 
 extern const Kernels kernels;
-const Kernels kernels { expBatch, log10Batch, tanhBatch, halfBandBatch };
+const Kernels kernels { expBatch, log10Batch, tanhBatch, halfBandBatch, valveBlendBatch, compressionValveBatch,
+                        transformerBatch };
 } // namespace vmath::VMATH_NAMESPACE

@@ -1,6 +1,7 @@
 // The optimised engine against the frozen straightforward one: same signals, same
 // settings, same block splits, and every output sample and published value must agree.
 #include "CompressorEngine.h"
+#include "VectorMath.h"
 #include "oracle/CompressorEngine.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -206,6 +207,18 @@ TEST(Oracle, EverySettingOnEverySignalMatches)
         for (const SignalCase& signal : signalCases())
             compare(signal, setting, RenderSetup {});
     RecordProperty("worstSampleDifference", std::to_string(worstSampleDifference()));
+}
+
+TEST(Oracle, TheSse2BuildMatchesToo)
+{
+    // The CPU picks AVX2 when it has it; older machines run the SSE2 kernels.
+    vmath::useIsa(vmath::Isa::sse2);
+    for (const char* name : { "everyStageOn", "dualEveryStage", "sweep_drive", "sweep_ratio", "sweep_tone" })
+        for (const SettingCase& setting : settingCases())
+            if (setting.name == name)
+                for (const char* signal : { "music", "impulses", "fullScaleSquare", "nonFiniteBursts" })
+                    compare(signalNamed(signal), setting, RenderSetup { 44100, 333, 2, 0.4 });
+    vmath::useIsa(vmath::bestIsa());
 }
 
 TEST(Oracle, SampleRatesBlockSizesAndMonoMatch)

@@ -1,0 +1,172 @@
+// The SIMD kernels against the C library, in every build this CPU can run.
+#include "VectorMath.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace
+{
+std::vector<vmath::Isa> buildsHere()
+{
+    std::vector<vmath::Isa> isas { vmath::Isa::sse2 };
+    if (vmath::bestIsa() == vmath::Isa::avx2)
+        isas.push_back(vmath::Isa::avx2);
+    return isas;
+}
+
+const vmath::Kernels& kernelsOf(vmath::Isa isa) { return isa == vmath::Isa::avx2 ? vmath::avx2::kernels : vmath::sse2::kernels; }
+
+double ulpsApart(double value, double reference)
+{
+    if (value == reference)
+        return 0.0;
+    const double ulp = std::nextafter(std::abs(reference), INFINITY) - std::abs(reference);
+    return std::abs(value - reference) / ulp;
+}
+
+// Uniform on [lo, hi] plus log-uniform magnitudes of both signs: the wide range and the small end.
+std::vector<double> samples(double lo, double hi, double tinyExponent, double bigExponent, bool positiveOnly)
+{
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> uniform(lo, hi), exponent(tinyExponent, bigExponent);
+    std::vector<double> x;
+    for (int i = 0; i < 40001; ++i)   // odd: the tail path is exercised too
+    {
+        x.push_back(uniform(rng));
+        const double magnitude = std::pow(10.0, exponent(rng));
+        x.push_back(positiveOnly || i % 2 ? magnitude : -magnitude);
+    }
+    return x;
+}
+
+struct Case
+{
+    const char* name;
+    void (*const vmath::Kernels::*batch)(const double*, double*, int) noexcept;
+    std::function<double(double)> reference;
+    std::vector<double> inputs;
+    double maxUlps;
+};
+
+std::vector<Case> cases()
+{
+    return {
+        { "exp", &vmath::Kernels::exp, [](double x) { return std::exp(x); }, samples(-700, 700, -300, 2.8, false), 2.0 },
+        { "log10", &vmath::Kernels::log10, [](double x) { return std::log10(x); }, samples(0.5, 2.0, -300, 300, true), 2.0 },
+        { "tanh", &vmath::Kernels::tanh, [](double x) { return std::tanh(x); }, samples(-25, 25, -300, 1.5, false), 3.0 },
+    };
+}
+} // namespace
+
+TEST(VectorMath, ExpLog10AndTanhStayWithinAFewUlpsOfTheCLibrary)
+{
+    for (vmath::Isa isa : buildsHere())
+        for (const Case& c : cases())
+        {
+            std::vector<double> out(c.inputs.size());
+            (kernelsOf(isa).*c.batch)(c.inputs.data(), out.data(), static_cast<int>(out.size()));
+            double worst = 0;
+            for (size_t i = 0; i < out.size(); ++i)
+                worst = std::max(worst, ulpsApart(out[i], c.reference(c.inputs[i])));
+            EXPECT_LE(worst, c.maxUlps) << c.name << " in build " << static_cast<int>(isa);
+        }
+}
+
+TEST(VectorMath, SaturatesAndLimitsCleanly)
+{
+    const std::vector<double> x { -1e300, -800, -20, -19.5, 0.0, -0.0, 19.5, 20, 800, 1e300 };
+    for (vmath::Isa isa : buildsHere())
+    {
+        std::vector<double> t(x.size());
+        kernelsOf(isa).tanh(x.data(), t.data(), static_cast<int>(x.size()));
+        for (size_t i = 0; i < x.size(); ++i)
+            EXPECT_EQ(t[i], std::tanh(x[i])) << x[i];
+    }
+}
+
+TEST(VectorMath, BothBuildsAgreeBitForBit)
+{
+    if (buildsHere().size() < 2)
+        GTEST_SKIP() << "no AVX2 on this CPU";
+    for (const Case& c : cases())
+    {
+        std::vector<double> a(c.inputs.size()), b(c.inputs.size());
+        const int n = static_cast<int>(a.size());
+        (vmath::sse2::kernels.*c.batch)(c.inputs.data(), a.data(), n);
+        (vmath::avx2::kernels.*c.batch)(c.inputs.data(), b.data(), n);
+        EXPECT_EQ(a, b) << c.name;
+    }
+}
+
+TEST(VectorMath, HalfBandEqualsTheScalarSumBitForBit)
+{
+    std::mt19937 rng(5);
+    std::normal_distribution<double> dist;
+    std::vector<double> taps(24), window(47 + 32);
+    for (double& t : taps)
+        t = dist(rng);
+    for (double& w : window)
+        w = dist(rng);
+    for (vmath::Isa isa : buildsHere())
+        for (int m : { 1, 2, 5, 32 })
+        {
+            std::vector<double> out(static_cast<size_t>(m));
+            kernelsOf(isa).halfBand(taps.data(), window.data(), m, out.data());
+            for (int i = 0; i < m; ++i)
+            {
+                double acc = 0.0;
+                for (int k = 0; k < 24; ++k)
+                    acc += taps[k] * (window[i + 23 - k] + window[i + 24 + k]);
+                EXPECT_EQ(out[i], acc) << m << " " << i;
+            }
+        }
+}
+
+TEST(VectorMath, FusedValveCurvesFollowTheirFormulas)
+{
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> signal(-3, 3), unit(0, 1);
+    const int n = 62;   // not a multiple of four
+    std::vector<double> x(n), base(n), k(n), bias(n), tb(n), slope(n), amount(n), gain(n), omg(n), drive(n), scale(n), lp(n);
+    for (int j = 0; j < n; ++j)
+    {
+        x[j] = signal(rng);
+        base[j] = signal(rng);
+        k[j] = 0.1 + 3 * unit(rng);
+        bias[j] = 0.2 * unit(rng);
+        tb[j] = std::tanh(bias[j]);
+        slope[j] = 1 - tb[j] * tb[j];
+        amount[j] = j % 5 == 0 ? 0.0 : unit(rng);
+        gain[j] = unit(rng);
+        omg[j] = j % 7 == 0 ? 0.0 : 1 - gain[j];
+        drive[j] = 1.5 * unit(rng);
+        scale[j] = 0.3 * unit(rng);
+        lp[j] = signal(rng);
+    }
+    for (vmath::Isa isa : buildsHere())
+    {
+        const vmath::Kernels& kk = kernelsOf(isa);
+        std::vector<double> out(n);
+        kk.valveBlend(x.data(), base.data(), { k.data(), bias.data(), tb.data(), slope.data(), amount.data() }, n, out.data());
+        for (int j = 0; j < n; ++j)
+        {
+            const double shape = (std::tanh(k[j] * x[j] + bias[j]) - tb[j]) / (slope[j] * k[j]);
+            EXPECT_NEAR(out[j], amount[j] > 0 ? base[j] + amount[j] * (shape - base[j]) : base[j], 1e-14) << j;
+        }
+        kk.compressionValve(x.data(), gain.data(), omg.data(), drive.data(), scale.data(), n, out.data());
+        for (int j = 0; j < n; ++j)
+        {
+            const double vm = omg[j] * drive[j], b = vm * scale[j], t = std::tanh(b);
+            const double shaped = vm > 1e-4 ? (std::tanh(vm * x[j] + b) - t) / ((1 - t * t) * vm) : x[j];
+            EXPECT_NEAR(out[j], shaped * gain[j], 1e-13) << j;
+        }
+        kk.transformer(x.data(), lp.data(), drive.data(), amount.data(), n, out.data());
+        for (int j = 0; j < n; ++j)
+        {
+            const bool on = amount[j] > 0 && drive[j] > 1e-4;
+            EXPECT_NEAR(out[j], on ? std::tanh(lp[j] * drive[j]) / drive[j] + (x[j] - lp[j]) : x[j], 1e-14) << j;
+        }
+    }
+}
