@@ -103,6 +103,8 @@ void CompressorEngine::processSubBlock(float* const* channels, int offset, int m
 
     // Back at the host rate: tone, calibration undone, auto gain, MAKE-UP, MIX, IN/OUT.
     Scratch& s = scratch;
+    for (int c = 0; c < d; ++c)
+        tone.processBlock(c, s.decimated[c], m);
     double wetEnergy = 0.0, outputEnergy = 0.0;
     for (int i = 0; i < m; ++i)
     {
@@ -110,7 +112,7 @@ void CompressorEngine::processSubBlock(float* const* channels, int offset, int m
         const double g = agcGain * s.makeupGain[i];
         for (int c = 0; c < d; ++c)
         {
-            const double wet = tone.process(c, s.decimated[c][i]) / s.calScale[i];
+            const double wet = s.decimated[c][i] / s.calScale[i];
             wetEnergy += wet * wet;
             const double drySig = s.dry[c][i];
             const double inner = drySig + (wet * g - drySig) * s.mix[i];

@@ -127,3 +127,24 @@ double ToneEqualiser::process(int channel, double x) noexcept
     }
     return x;
 }
+
+void ToneEqualiser::processBlock(int channel, double* x, int m) noexcept
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        const Biquad& b = sections[i];
+        State& s = states[channel][i];
+        if (passThrough[i] && s.z1 == 0.0 && s.z2 == 0.0)
+            continue;   // see process(): an empty identity section changes nothing
+        double z1 = s.z1, z2 = s.z2;
+        for (int n = 0; n < m; ++n)
+        {
+            const double y = b.b0 * x[n] + z1;
+            z1 = b.b1 * x[n] - b.a1 * y + z2;
+            z2 = b.b2 * x[n] - b.a2 * y;
+            x[n] = y;
+        }
+        s.z1 = z1;
+        s.z2 = z2;
+    }
+}
