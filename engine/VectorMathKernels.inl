@@ -134,6 +134,19 @@ void tanhBatch(const double* in, double* out, int n) noexcept { forEach(in, out,
 void halfBandBatch(const double* taps, const double* w, int m, double* out) noexcept
 {
     int i = 0;
+    for (; i + 8 <= m; i += 8)   // eight outputs share each tap's broadcast
+    {
+        V lo = splat(0.0), hi = splat(0.0);
+#pragma GCC unroll 24
+        for (int k = 0; k < 24; ++k)
+        {
+            const V t = splat(taps[k]);
+            lo += t * (load(w + i + 23 - k) + load(w + i + 24 + k));
+            hi += t * (load(w + i + 27 - k) + load(w + i + 28 + k));
+        }
+        store(out + i, lo);
+        store(out + i + 4, hi);
+    }
     for (; i + 4 <= m; i += 4)
     {
         V acc = splat(0.0);
