@@ -1,6 +1,7 @@
 #include "VeskProcessor.h"
 #include "GlueDecision.h"
 #include "StateChunk.h"
+#include "VeskEditor.h"
 #include <cmath>
 
 namespace
@@ -115,7 +116,7 @@ bool VeskProcessor::producesMidi() const { return false; }
 void VeskProcessor::reset() { engine.reset(); }
 juce::AudioProcessorParameter* VeskProcessor::getBypassParameter() const { return bypassParameter; }
 
-juce::AudioProcessorEditor* VeskProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* VeskProcessor::createEditor() { return new VeskEditor (*this); }
 bool VeskProcessor::hasEditor() const { return true; }
 
 int VeskProcessor::getNumPrograms() { return 1; }

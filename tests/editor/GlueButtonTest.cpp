@@ -1,0 +1,168 @@
+#include "EditorHarness.h"
+#include <cmath>
+#include <thread>
+
+using corvale::autoreglage::Auto;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 512;
+
+// Plucked notes at 120 BPM over a quiet pad, about −20 dBFS: music for the glue to hear.
+float musicAt (long long n, int channel)
+{
+    const double t = (double) n / rate;
+    const double beat = std::fmod (t, 0.25);
+    const double pluck = 0.35 * std::exp (-beat * 14.0) * std::sin (2.0 * juce::MathConstants<double>::pi * 196.0 * t + 0.4 * channel);
+    const double pad = 0.05 * std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t);
+    return (float) (pluck + pad);
+}
+
+// Plays music through the processor on a thread of its own, as a host's audio thread would.
+class TestAudioThread
+{
+public:
+    explicit TestAudioThread (VeskProcessor& p) : processor (p) {}
+
+    void play (double seconds)
+    {
+        std::thread audio ([this, seconds]
+        {
+            juce::AudioBuffer<float> block (2, blockSize);
+            juce::MidiBuffer midi;
+            long long left = (long long) std::llround (seconds * rate);
+            while (left > 0)
+            {
+                const int n = (int) std::min<long long> (left, blockSize);
+                block.setSize (2, n, false, false, true);
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        block.setSample (c, i, musicAt (position + i, c));
+                processor.processBlock (block, midi);
+                position += n;
+                left -= n;
+            }
+        });
+        audio.join();
+    }
+
+private:
+    VeskProcessor& processor;
+    long long position = 0;
+};
+} // namespace
+
+class GlueButton : public testing::Test, protected EditorHarness
+{
+protected:
+    BoutonAuto& button() { return facade().getGlueButton(); }
+    juce::Point<float> centre() { return button().getLocalBounds().getCentre().toFloat(); }
+
+    void click (juce::Point<float> releaseAt, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        button().mouseDown (mouseAt (button(), centre(), centre(), mods));
+        button().mouseUp (mouseAt (button(), releaseAt, centre(), mods));
+    }
+    void click() { click (centre()); }
+
+    float raw (const char* id) { return processor.valueTree.getRawParameterValue (id)->load(); }
+};
+
+TEST_F (GlueButton, BeforeTheHostPreparesAClickReportsThatItIsNotReady)
+{
+    click();
+    EXPECT_EQ (processor.glue.state.load(), Auto::Failed);
+    ticks (1);
+    EXPECT_EQ (button().getLabel(), "AUTO");
+    EXPECT_TRUE (button().getTooltip().endsWith (utf8 ("\n→ Auto : le plugin n'est pas encore prêt : relance la lecture.")));
+    EXPECT_TRUE (facade().getDisplayedStatus().startsWith ("Auto : "));
+}
+
+TEST_F (GlueButton, ListensCountsDownComputesAppliesAndASecondClickRestores)
+{
+    processor.prepareToPlay (rate, blockSize);
+    TestAudioThread audio (processor);
+    hostSets ("agc", 1.0f);
+    const float compressBefore = raw ("compress");
+    const float calBefore = raw ("cal");
+
+    click();
+    ASSERT_EQ (processor.glue.state.load(), Auto::Listening);
+    EXPECT_EQ (button().getLabel(), utf8 ("LANCE LA LECTURE…"));
+    EXPECT_EQ (button().getTooltip(), BoutonAuto::helpText());
+
+    audio.play (3.0);
+    ticks (1);
+    EXPECT_EQ (button().getLabel(), utf8 ("ÉCOUTE… 3 s"));
+    EXPECT_NEAR (button().getShownProgress(), 0.5f, 1e-3);
+
+    audio.play (3.5);
+    ticks (1);
+    EXPECT_EQ (button().getLabel(), utf8 ("CALCUL…"));
+    EXPECT_FLOAT_EQ (button().getShownProgress(), 1.0f);
+
+    processor.glue.timerCallback();   // the glue's own timer: hands the sound to its worker
+    ASSERT_EQ (processor.glue.state.load(), Auto::Computing);
+    click();                          // a click while computing does nothing
+    EXPECT_EQ (processor.glue.state.load(), Auto::Computing);
+    ticks (1);
+    EXPECT_EQ (button().getLabel(), utf8 ("CALCUL…"));
+
+    for (int wait = 0; wait < 6000 && processor.glue.state.load() == Auto::Computing; ++wait)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        processor.glue.timerCallback();
+    }
+    ASSERT_EQ (processor.glue.state.load(), Auto::Applied) << processor.glue.getStatus();
+    ticks (1);
+    EXPECT_EQ (button().getLabel(), "ANNULER L'AUTO");
+    const auto summary = processor.glue.getStatus();
+    EXPECT_FALSE (summary.isEmpty());
+    EXPECT_EQ (button().getTooltip(), BoutonAuto::helpText() + utf8 ("\n→ ") + summary);
+    EXPECT_EQ (facade().getDisplayedStatus(), summary);
+    EXPECT_LT (raw ("agc"), 0.5f);   // the glue switches the auto gain off
+
+    click();
+    EXPECT_EQ (processor.glue.state.load(), Auto::Idle);
+    EXPECT_EQ (button().getLabel(), "AUTO");
+    EXPECT_TRUE (button().getTooltip().endsWith (utf8 ("\n→ Réglages d'avant l'Auto remis.")));
+    EXPECT_FLOAT_EQ (raw ("compress"), compressBefore);
+    EXPECT_FLOAT_EQ (raw ("cal"), calBefore);
+    EXPECT_GT (raw ("agc"), 0.5f);
+}
+
+TEST_F (GlueButton, ASecondClickWhileListeningStops)
+{
+    processor.prepareToPlay (rate, blockSize);
+    click();
+    click();
+    EXPECT_EQ (processor.glue.state.load(), Auto::Idle);
+    EXPECT_TRUE (button().getTooltip().endsWith (utf8 ("\n→ Auto arrêté.")));
+}
+
+TEST_F (GlueButton, DraggingOffTheButtonOrARightClickDoesNothing)
+{
+    processor.prepareToPlay (rate, blockSize);
+    click ({ -3.0f, 10.0f });
+    EXPECT_EQ (processor.glue.state.load(), Auto::Idle);
+    EXPECT_FALSE (button().isPressed());
+    click ({ centre().x, (float) button().getHeight() });
+    EXPECT_EQ (processor.glue.state.load(), Auto::Idle);
+
+    click (centre(), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (processor.glue.state.load(), Auto::Idle);
+    EXPECT_FALSE (button().isPressed());
+}
+
+TEST_F (GlueButton, PaintsInEveryStateWithoutMishap)
+{
+    for (int state : { Auto::Idle, Auto::Listening, Auto::Computing, Auto::Applied, Auto::Failed })
+    {
+        processor.glue.state.store (state);
+        button().refresh();
+        const auto image = button().createComponentSnapshot (button().getLocalBounds(), true, 2.0f);
+        EXPECT_EQ (image.getWidth(), 236);
+    }
+    processor.glue.state.store (Auto::Idle);
+}
