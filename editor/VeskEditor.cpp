@@ -60,7 +60,8 @@ void VeskEditor::applyTheme (bool dark)
         lookAndFeel.setColour (juce::TooltipWindow::outlineColourId, light.tooltipOutline);
     }
     tooltipWindow.sendLookAndFeelChange();
-    facade->repaint();
+    if (facade != nullptr)   // a theme change cannot arrive before the facade exists, but be safe
+        facade->repaint();
     repaint();
 }
 

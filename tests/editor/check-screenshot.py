@@ -4,6 +4,8 @@ import sys
 
 def read_ppm(path):
     data = open(path, "rb").read()
+    if not data:
+        sys.exit("no screenshot")
     fields, pos = [], 0
     while len(fields) < 4:
         while data[pos:pos + 1].isspace():
