@@ -8,7 +8,7 @@ Isa detect() noexcept
 {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
         return Isa::avx2;
 #endif
     return Isa::sse2;

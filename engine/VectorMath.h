@@ -5,10 +5,10 @@
 // sub-block stage by stage, so each call handles up to 64 values and the dispatch
 // through these pointers costs nothing worth counting.
 //
-// Two builds of the same kernels exist: SSE2 (every x86-64 CPU) and AVX2. The best one
-// the CPU supports is chosen once, when the library loads, so the plug-in still runs on
-// older machines. Both builds use the same operations in the same order (no FMA), so
-// their results are identical.
+// Two builds of the same kernels exist: SSE2 (every x86-64 CPU) and AVX2 with FMA. The
+// best one the CPU supports is chosen once, when the library loads, so the plug-in still
+// runs on older machines. The AVX2 build fuses multiply-adds in the curves, so the two
+// builds agree to a few ulps rather than bit for bit; the half-band sums are identical.
 namespace vmath
 {
 enum class Isa { sse2, avx2 };

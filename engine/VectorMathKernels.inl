@@ -1,13 +1,22 @@
 // The batch kernels, written once on 4-lane vectors and compiled per instruction set
 // (VMATH_NAMESPACE names the build). Everything here has internal linkage or lives in
-// that namespace, so the two builds never mix. No FMA: both builds round alike.
+// that namespace, so the two builds never mix. The AVX2 build (VMATH_FMA) fuses the
+// polynomial steps into FMA instructions: half the work, one rounding less per step,
+// so its last bits differ slightly from the SSE2 build's. The half-band sums never use
+// FMA: they stay bit for bit the scalar sum in both builds.
 #include "VectorMath.h"
 #include <cstdint>
 #include <cstring>
+#ifdef VMATH_FMA
+#include <immintrin.h>
+#endif
 
 #ifndef VMATH_NAMESPACE
 #error "define VMATH_NAMESPACE before including"
 #endif
+
+
+
 
 namespace vmath::VMATH_NAMESPACE
 {
@@ -25,36 +34,63 @@ VMATH_INLINE VI asInt(V v) { VI i; std::memcpy(&i, &v, sizeof i); return i; }
 VMATH_INLINE V select(VI mask, V a, V b) { return asDouble((mask & asInt(a)) | (~mask & asInt(b))); }
 VMATH_INLINE V minV(V a, V b) { return select(a < b, a, b); }
 VMATH_INLINE V maxV(V a, V b) { return select(a > b, a, b); }
+VMATH_INLINE bool any(VI mask)
+{
+    return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+}
+
+// a * b + c, fused where the build has FMA.
+VMATH_INLINE V mulAdd(V a, V b, V c)
+{
+#ifdef VMATH_FMA
+    return _mm256_fmadd_pd(a, b, c);
+#else
+    return a * b + c;
+#endif
+}
 
 constexpr double kShifter = 6755399441055744.0;   // 1.5 * 2^52: adding it rounds to an integer
 
-// exp(x) = 2^k exp(r), r = x - k ln 2 in [-ln2/2, ln2/2] (Cody-Waite split of ln 2, the
-// high part with trailing zeros so k * high is exact), exp(r) by its Taylor series to
-// r^13 (truncation below 0.05 ulp). Arguments are clamped to [-708, 709], where 2^k
-// stays a normal number; the engine never needs more.
+// Range reduction for exp: x = k ln 2 + r, r in [-ln2/2, ln2/2] (Cody-Waite
+// split of ln 2, the high part with trailing zeros so k * high is exact; r = x exactly
+// when k = 0). Returns k as a double and, through ki, the integer bits of k.
+VMATH_INLINE V reduce(V x, V& k, VI& ki)
+{
+    const V t = mulAdd(x, splat(1.4426950408889634), splat(kShifter));
+    k = t - splat(kShifter);
+    ki = asInt(t) - asInt(splat(kShifter));
+    return (x - k * splat(6.93145751953125e-1)) - k * splat(1.42860682030941723212e-6);
+}
+
+// (exp(r) - 1 - r) / r^2 by its Taylor series to r^13 overall (truncation below 0.05 ulp).
+VMATH_INLINE V expTail(V r)
+{
+    V p = splat(1.0 / 6227020800.0);                 // 1/13!
+    p = mulAdd(p, r, splat(1.0 / 479001600.0));
+    p = mulAdd(p, r, splat(1.0 / 39916800.0));
+    p = mulAdd(p, r, splat(1.0 / 3628800.0));
+    p = mulAdd(p, r, splat(1.0 / 362880.0));
+    p = mulAdd(p, r, splat(1.0 / 40320.0));
+    p = mulAdd(p, r, splat(1.0 / 5040.0));
+    p = mulAdd(p, r, splat(1.0 / 720.0));
+    p = mulAdd(p, r, splat(1.0 / 120.0));
+    p = mulAdd(p, r, splat(1.0 / 24.0));
+    p = mulAdd(p, r, splat(1.0 / 6.0));
+    return mulAdd(p, r, splat(0.5));
+}
+
+VMATH_INLINE V powerOfTwo(VI ki) { return asDouble((ki + 1023) << 52); }
+
+// exp(x) = 2^k exp(r). Arguments are clamped to [-708, 709], where 2^k stays a normal
+// number; the engine never needs more.
 VMATH_INLINE V expV(V x)
 {
     x = minV(maxV(x, splat(-708.0)), splat(709.0));
-    const V t = x * splat(1.4426950408889634) + splat(kShifter);
-    const V k = t - splat(kShifter);
-    const V r = (x - k * splat(6.93145751953125e-1)) - k * splat(1.42860682030941723212e-6);
-    V p = splat(1.0 / 6227020800.0);                 // 1/13!
-    p = p * r + splat(1.0 / 479001600.0);
-    p = p * r + splat(1.0 / 39916800.0);
-    p = p * r + splat(1.0 / 3628800.0);
-    p = p * r + splat(1.0 / 362880.0);
-    p = p * r + splat(1.0 / 40320.0);
-    p = p * r + splat(1.0 / 5040.0);
-    p = p * r + splat(1.0 / 720.0);
-    p = p * r + splat(1.0 / 120.0);
-    p = p * r + splat(1.0 / 24.0);
-    p = p * r + splat(1.0 / 6.0);
-    p = p * r + splat(0.5);
-    p = p * r + splat(1.0);
-    p = p * r + splat(1.0);
-    const VI ki = asInt(t) - asInt(splat(kShifter));
-    const V scale = asDouble((ki + 1023) << 52);
-    return p * scale;
+    V k;
+    VI ki;
+    const V r = reduce(x, k, ki);
+    const V p = mulAdd(expTail(r), r * r, r) + splat(1.0);
+    return p * powerOfTwo(ki);
 }
 
 // log10 of a positive normal x: x = 2^e m with m in [sqrt(1/2), sqrt 2);
@@ -71,39 +107,65 @@ VMATH_INLINE V log10V(V x)
     const V s = f / (splat(2.0) + f);
     const V s2 = s * s;
     V q = splat(1.0 / 23.0);
-    q = q * s2 + splat(1.0 / 21.0);
-    q = q * s2 + splat(1.0 / 19.0);
-    q = q * s2 + splat(1.0 / 17.0);
-    q = q * s2 + splat(1.0 / 15.0);
-    q = q * s2 + splat(1.0 / 13.0);
-    q = q * s2 + splat(1.0 / 11.0);
-    q = q * s2 + splat(1.0 / 9.0);
-    q = q * s2 + splat(1.0 / 7.0);
-    q = q * s2 + splat(1.0 / 5.0);
-    q = q * s2 + splat(1.0 / 3.0);
-    const V lnM = splat(2.0) * s + splat(2.0) * s * s2 * q;
+    q = mulAdd(q, s2, splat(1.0 / 21.0));
+    q = mulAdd(q, s2, splat(1.0 / 19.0));
+    q = mulAdd(q, s2, splat(1.0 / 17.0));
+    q = mulAdd(q, s2, splat(1.0 / 15.0));
+    q = mulAdd(q, s2, splat(1.0 / 13.0));
+    q = mulAdd(q, s2, splat(1.0 / 11.0));
+    q = mulAdd(q, s2, splat(1.0 / 9.0));
+    q = mulAdd(q, s2, splat(1.0 / 7.0));
+    q = mulAdd(q, s2, splat(1.0 / 5.0));
+    q = mulAdd(q, s2, splat(1.0 / 3.0));
+    const V lnM = mulAdd(splat(2.0) * s, s2 * q, splat(2.0) * s);
     const V ed = asDouble(asInt(splat(kShifter)) + e) - splat(kShifter);
     // log10 2 split so that e * high is exact.
-    return ed * splat(3.01029995663611771306e-01)
-         + (lnM * splat(4.34294481903251816668e-01) + ed * splat(3.69423907715893078616e-13));
+    return mulAdd(ed, splat(3.01029995663611771306e-01),
+                  mulAdd(lnM, splat(4.34294481903251816668e-01), ed * splat(3.69423907715893078616e-13)));
 }
 
-// tanh: below |x| = 0.625 the rational approximation x + x^3 P(x^2) / Q(x^2) (relative
-// error ~2.5e-16), above it (1 - e) / (1 + e) with e = exp(-2|x|), which is exactly 1
-// from |x| = 20 on.
+// tanh near zero: x + x^3 P(x^2) / Q(x^2) (relative error ~2.5e-16 for |x| < 0.625).
+// Returns the quotient's numerator and denominator so that callers can share a division.
+VMATH_INLINE void tanhRational(V x, V& numerator, V& denominator)
+{
+    const V z = x * x;
+    numerator = x * z
+              * mulAdd(mulAdd(splat(-9.64399179425052238628e-1), z, splat(-9.92877231001918586564e1)), z,
+                       splat(-1.61468768441708447952e3));
+    denominator = mulAdd(mulAdd(z + splat(1.12811678491632931402e2), z, splat(2.23548839060100448583e3)), z,
+                         splat(4.84406305325125486048e3));
+}
+
+// tanh for |x| < 0.625 only: callers check the range.
+VMATH_INLINE V tanhSmallV(V x)
+{
+    V num, den;
+    tanhRational(x, num, den);
+    return x + num / den;
+}
+
+// tanh with a single division: below |x| = 0.625 the rational above, beyond it
+// 1 - 2e / (1 + e) with e = exp(-2|x|), which keeps the rounding of a result near 1 to
+// about an ulp. Each lane picks its numerator and denominator before the division.
+// From |x| = 20 on the result is exactly 1.
 VMATH_INLINE V tanhV(V x)
 {
     const VI signBit = asInt(splat(-0.0));
     const V ax = asDouble(asInt(x) & ~signBit);
-    const V z = x * x;
-    const V p = (splat(-9.64399179425052238628e-1) * z + splat(-9.92877231001918586564e1)) * z
-              + splat(-1.61468768441708447952e3);
-    const V q = ((z + splat(1.12811678491632931402e2)) * z + splat(2.23548839060100448583e3)) * z
-              + splat(4.84406305325125486048e3);
-    const V small = x + x * z * (p / q);
     const V e = expV(splat(-2.0) * minV(ax, splat(20.0)));
-    const V large = asDouble(asInt((splat(1.0) - e) / (splat(1.0) + e)) | (asInt(x) & signBit));
-    return select(ax < splat(0.625), small, large);
+    V num, den;
+    tanhRational(ax, num, den);
+    const VI small = ax < splat(0.625);
+    const V quotient = select(small, num, splat(2.0) * e) / select(small, den, splat(1.0) + e);
+    const V magnitude = select(small, ax + quotient, splat(1.0) - quotient);
+    return asDouble(asInt(magnitude) | (asInt(x) & signBit));
+}
+
+// tanh where most values are small: the cheap rational when every lane allows it.
+VMATH_INLINE V tanhMostlySmallV(V x)
+{
+    const V ax = asDouble(asInt(x) & ~asInt(splat(-0.0)));
+    return any(ax >= splat(0.625)) ? tanhV(x) : tanhSmallV(x);
 }
 
 // Runs f over n values, four at a time; the tail is padded with `pad` (a harmless input).
@@ -202,7 +264,7 @@ void compressionValveBatch(const double* a, const double* gain, const double* on
         const V x = lanes(a, i, n, 0.0);
         const V vm = lanes(oneMinusGain, i, n, 0.0) * lanes(drive, i, n, 0.0);
         const V bias = vm * lanes(biasScale, i, n, 0.0);
-        const V tb = tanhV(bias);
+        const V tb = tanhMostlySmallV(bias);   // |bias| stays below 0.4
         const V shaped = (tanhV(vm * x + bias) - tb) / ((splat(1.0) - tb * tb) * vm);
         put(out, i, n, select(vm > splat(1e-4), shaped, x) * lanes(gain, i, n, 1.0));
     }

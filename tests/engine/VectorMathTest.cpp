@@ -86,8 +86,9 @@ TEST(VectorMath, SaturatesAndLimitsCleanly)
     }
 }
 
-TEST(VectorMath, BothBuildsAgreeBitForBit)
+TEST(VectorMath, BothBuildsAgreeWithinAFewUlps)
 {
+    // The AVX2 build fuses multiply-adds, so the last bits may differ from the SSE2 build.
     if (buildsHere().size() < 2)
         GTEST_SKIP() << "no AVX2 on this CPU";
     for (const Case& c : cases())
@@ -96,7 +97,10 @@ TEST(VectorMath, BothBuildsAgreeBitForBit)
         const int n = static_cast<int>(a.size());
         (vmath::sse2::kernels.*c.batch)(c.inputs.data(), a.data(), n);
         (vmath::avx2::kernels.*c.batch)(c.inputs.data(), b.data(), n);
-        EXPECT_EQ(a, b) << c.name;
+        double worst = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            worst = std::max(worst, ulpsApart(b[i], a[i]));
+        EXPECT_LE(worst, c.maxUlps) << c.name;
     }
 }
 
