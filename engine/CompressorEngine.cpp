@@ -1,6 +1,28 @@
 #include "CompressorEngine.h"
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace
+{
+// The per-sample smoothed fields are the leading doubles of SmoothedSettings, up to punch.
+constexpr size_t kPerSampleBytes = offsetof(SmoothedSettings, punch);
+
+bool samePerSampleValues(const SmoothedSettings& a, const SmoothedSettings& b) noexcept
+{
+    return std::memcmp(&a, &b, kPerSampleBytes) == 0;
+}
+
+bool samePerSampleTargets(const EngineSettings& a, const EngineSettings& b) noexcept
+{
+    return a.threshold == b.threshold && a.slope == b.slope && a.knee == b.knee && a.variWeight == b.variWeight
+        && a.variSlope == b.variSlope && a.variKnee == b.variKnee && a.driveGain == b.driveGain
+        && a.driveAmount == b.driveAmount && a.makeupGain == b.makeupGain && a.mix == b.mix
+        && a.calScale == b.calScale && a.valveBias == b.valveBias && a.compressionDrive == b.compressionDrive
+        && a.compressionBias == b.compressionBias && a.transformerDrive == b.transformerDrive;
+}
+} // namespace
 
 CompressorEngine::CompressorEngine() noexcept = default;
 
@@ -18,6 +40,7 @@ void CompressorEngine::prepare(double rate) noexcept
     tone.prepare(sampleRate);
     autoGain.setSampleRate(sampleRate);
     c5 = 1.0 - std::exp(-1.0 / (0.005 * sampleRate));
+    smoothingSettled = tracksSettled = false;
 
     prepared = true;
     reset();
@@ -55,11 +78,15 @@ void CompressorEngine::process(float* const* channels, int numChannels, int numS
         if (channels[c] == nullptr)
             return;
 
+    const EngineSettings previousTarget = target;
     target = deriveSettings(snapshot);
     const bool linked = d == 2 && ! target.dual;
+    if (! samePerSampleTargets(target, previousTarget))
+        smoothingSettled = tracksSettled = false;
 
     if (loadUnsmoothed)
     {
+        smoothingSettled = tracksSettled = false;
         smoothed.loadFrom(target);
         engage = target.active ? 1.0 : 0.0;
         loadUnsmoothed = false;
@@ -139,48 +166,75 @@ void CompressorEngine::processSubBlock(float* const* channels, int offset, int m
 
 // Steps the per-sample smoothers through the sub-block and records what each stage reads,
 // once per double-rate sample (both phases of a host sample see the same settings).
+//
+// A smoother whose step leaves its value unchanged has settled for good: the step is a
+// pure function of the value and the target, so it stays an identity until the target
+// moves. Once every smoother has settled, the per-sample tracks are filled once with the
+// final values and then left alone, sub-block after sub-block.
 void CompressorEngine::smoothSettings(int m) noexcept
 {
-    Scratch& s = scratch;
+    if (smoothingSettled)
+    {
+        if (! tracksSettled)
+        {
+            for (int i = 0; i < kSubBlock; ++i)
+                recordSettings(i);
+            tracksSettled = true;
+        }
+        return;
+    }
+    tracksSettled = false;
     for (int i = 0; i < m; ++i)
     {
-        smoothed.stepPerSample(target, c5);
-        if (smoothed.valveBias != cachedValveBias)
+        if (! smoothingSettled)
         {
-            cachedValveBias = smoothed.valveBias;
-            cachedTanhBias = std::tanh(smoothed.valveBias);
+            const SmoothedSettings before = smoothed;
+            smoothed.stepPerSample(target, c5);
+            smoothingSettled = samePerSampleValues(before, smoothed);
         }
-        if (smoothed.threshold != cachedThreshold)
-        {
-            cachedThreshold = smoothed.threshold;
-            cachedThresholdLinear = std::pow(10.0, smoothed.threshold / 20.0) * SidechainDetector::kZeroVu;
-        }
-        s.makeupGain[i] = smoothed.makeupGain;
-        s.mix[i] = smoothed.mix;
-        s.calScale[i] = smoothed.calScale;
-        for (int j = 2 * i; j < 2 * i + 2; ++j)
-        {
-            ColourStages::Track& t = s.colour;
-            t.calScale[j] = smoothed.calScale;
-            t.driveAmount[j] = smoothed.driveAmount;
-            t.valveBias[j] = smoothed.valveBias;
-            t.compressionDrive[j] = smoothed.compressionDrive;
-            t.compressionBias[j] = smoothed.compressionBias;
-            t.transformerDrive[j] = smoothed.transformerDrive;
-            t.tanhBias[j] = cachedTanhBias;
-            t.slopeAtBias[j] = 1.0 - cachedTanhBias * cachedTanhBias;
-            t.inputValveGain[j] = smoothed.driveGain / 6.0;
-            t.outputValveGain[j] = 0.7 * smoothed.driveGain / 6.0;
+        recordSettings(i);
+    }
+}
 
-            GainComputer::LawTrack& l = s.law;
-            l.threshold[j] = smoothed.threshold;
-            l.slope[j] = smoothed.slope;
-            l.knee[j] = smoothed.knee;
-            l.variWeight[j] = smoothed.variWeight;
-            l.variSlope[j] = smoothed.variSlope;
-            l.variKnee[j] = smoothed.variKnee;
-            s.thresholdLinear[j] = cachedThresholdLinear;
-        }
+// Host sample i of the tracks (double-rate samples 2i and 2i + 1) from the smoothed values.
+void CompressorEngine::recordSettings(int i) noexcept
+{
+    Scratch& s = scratch;
+    if (smoothed.valveBias != cachedValveBias)
+    {
+        cachedValveBias = smoothed.valveBias;
+        cachedTanhBias = std::tanh(smoothed.valveBias);
+    }
+    if (smoothed.threshold != cachedThreshold)
+    {
+        cachedThreshold = smoothed.threshold;
+        cachedThresholdLinear = std::pow(10.0, smoothed.threshold / 20.0) * SidechainDetector::kZeroVu;
+    }
+    s.makeupGain[i] = smoothed.makeupGain;
+    s.mix[i] = smoothed.mix;
+    s.calScale[i] = smoothed.calScale;
+    for (int j = 2 * i; j < 2 * i + 2; ++j)
+    {
+        ColourStages::Track& t = s.colour;
+        t.calScale[j] = smoothed.calScale;
+        t.driveAmount[j] = smoothed.driveAmount;
+        t.valveBias[j] = smoothed.valveBias;
+        t.compressionDrive[j] = smoothed.compressionDrive;
+        t.compressionBias[j] = smoothed.compressionBias;
+        t.transformerDrive[j] = smoothed.transformerDrive;
+        t.tanhBias[j] = cachedTanhBias;
+        t.slopeAtBias[j] = 1.0 - cachedTanhBias * cachedTanhBias;
+        t.inputValveGain[j] = smoothed.driveGain / 6.0;
+        t.outputValveGain[j] = 0.7 * smoothed.driveGain / 6.0;
+
+        GainComputer::LawTrack& l = s.law;
+        l.threshold[j] = smoothed.threshold;
+        l.slope[j] = smoothed.slope;
+        l.knee[j] = smoothed.knee;
+        l.variWeight[j] = smoothed.variWeight;
+        l.variSlope[j] = smoothed.variSlope;
+        l.variKnee[j] = smoothed.variKnee;
+        s.thresholdLinear[j] = cachedThresholdLinear;
     }
 }
 

@@ -61,6 +61,7 @@ private:
 
     void processSubBlock(float* const* channels, int offset, int m, int d, bool linked) noexcept;
     void smoothSettings(int m) noexcept;
+    void recordSettings(int i) noexcept;
     double readInput(float* const* channels, int offset, int m, int d) noexcept;
     void runWetPath(int m, int d, bool linked) noexcept;
 
@@ -80,6 +81,8 @@ private:
     EngineSettings target {};
     SmoothedSettings smoothed {};
     double c5 = 0.0;            // 5 ms per-sample smoothing coefficient
+    bool smoothingSettled = false;   // a per-sample step changes nothing until the targets move
+    bool tracksSettled = false;      // the scratch tracks hold the settled values in every entry
     double engage = 1.0;        // IN/OUT crossfade: 1 = compressor in
     double engageStep = 0.0, engageTarget = 1.0;
     float blockMaxGr = 0.0f;
