@@ -29,7 +29,7 @@ exec xvfb-run -a -s "-screen 0 1400x700x24 -noreset" sh -c '
     xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$shot"
     touch "$work/taken"
     status=0
-    for i in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
+    for i in $(seq 1 15); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done
     if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid 2>/dev/null || true
     else wait $pid || status=$?; fi
     cat "$work/program.log"
