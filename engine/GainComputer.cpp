@@ -55,9 +55,8 @@ void GainComputer::updatePunchCoefficient(double smoothedPunch) noexcept
 }
 
 // Rises follow PUNCH; falls are immediate (the detector shapes the release).
-void GainComputer::smooth(int detector, double raw) noexcept
+void GainComputer::smooth(Detector& d, double raw) noexcept
 {
-    Detector& d = detectors[detector];
     d.raw = raw;
     if (d.raw > d.smoothed)
         d.smoothed += (d.raw - d.smoothed) * grCoef;
@@ -75,7 +74,7 @@ double GainComputer::updateGain(int detector, double envelope, const Law& law) n
         const double over = 20.0 * std::log10(envelope / SidechainDetector::kZeroVu) - law.threshold;
         raw = computeGainReduction(over, law);
     }
-    smooth(detector, raw);
+    smooth(detectors[detector], raw);
     return std::exp(-detectors[detector].smoothed * kDbToNeper);
 }
 
@@ -83,33 +82,19 @@ float GainComputer::updateGainBlock(int detector, const double* envelope, int n,
                                     double* oneMinusGain) noexcept
 {
     const vmath::Kernels& k = vmath::kernels();
-    double level[kMaxLength], over[kMaxLength], h[kMaxLength], e[kMaxLength];
+    double reduction[kMaxLength];
+    const vmath::Kernels::GainLaw curve { law.threshold, law.slope, law.knee, law.variWeight, law.variSlope, law.variKnee };
+    k.gainReduction(envelope, curve, n, reduction);
 
-    for (int j = 0; j < n; ++j)
-        level[j] = envelope[j] > kSilence ? envelope[j] / SidechainDetector::kZeroVu : 1.0;
-    k.log10(level, over, n);
-    bool vari = false;
+    // The PUNCH smoothing is the only step with memory: sample by sample.
+    Detector& d = detectors[detector];
+    double largest = 0.0;
     for (int j = 0; j < n; ++j)
     {
-        over[j] = 20.0 * over[j] - law.threshold[j];
-        h[j] = over[j] + law.variKnee[j] / 4.0;
-        e[j] = -h[j] / law.variKnee[j];
-        vari |= law.variWeight[j] > 1e-6;
+        smooth(d, reduction[j]);
+        reduction[j] = d.smoothed;
+        largest = std::max(largest, d.smoothed);
     }
-    if (vari)
-        k.exp(e, e, n);
-
-    float largest = 0.0f;
-    for (int j = 0; j < n; ++j)
-    {
-        const Law at { law.threshold[j], law.slope[j], law.knee[j], law.variWeight[j], law.variSlope[j], law.variKnee[j] };
-        smooth(detector, envelope[j] > kSilence ? reductionFrom(over[j], h[j], e[j], at) : 0.0);
-        const double s = detectors[detector].smoothed;
-        largest = std::max(largest, static_cast<float>(s));
-        e[j] = -s * kDbToNeper;
-    }
-    k.exp(e, gain, n);
-    for (int j = 0; j < n; ++j)
-        oneMinusGain[j] = 1.0 - gain[j];
-    return largest;
+    k.gainFromReduction(reduction, n, gain, oneMinusGain);
+    return static_cast<float>(largest);   // rounding is monotonic: the largest float of each
 }

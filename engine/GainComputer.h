@@ -26,7 +26,7 @@ public:
     // Per detector and phase: returns the linear gain and keeps the smoothed reduction.
     double updateGain(int detector, double envelope, const Law& law) noexcept;
     // The same over n double-rate envelopes of one detector: the level curve and the final
-    // exponential in SIMD lanes, the smoothing step by step. Returns the largest smoothed
+    // exponential in SIMD lanes (one fused kernel each), the smoothing step by step. Returns the largest smoothed
     // reduction (dB) of the run.
     float updateGainBlock(int detector, const double* envelope, int n, const LawTrack& law, double* gain,
                           double* oneMinusGain) noexcept;
@@ -36,10 +36,10 @@ public:
 private:
     // The curve with exp(-h / variKnee) already evaluated (h = over + variKnee / 4).
     static double reductionFrom(double over, double h, double expTerm, const Law& law) noexcept;
-    void smooth(int detector, double raw) noexcept;
+    struct Detector { double raw = 0, smoothed = 0; };
+    void smooth(Detector& d, double raw) noexcept;
 
     double rate = 96000.0;
     double grCoef = 1.0;
-    struct Detector { double raw = 0, smoothed = 0; };
     Detector detectors[2];
 };

@@ -36,6 +36,15 @@ struct Kernels
     // transformer: out = amount > 0 and drive > 1e-4 ? tanh(lp drive) / drive + (a - lp) : a.
     void (*transformer)(const double* a, const double* lp, const double* drive, const double* amount, int n,
                         double* out) noexcept;
+
+    // The gain computer's level curve: for each envelope value (detector units) the raw gain
+    // reduction in dB, 0 at or below 1e-12 (silence). Per-lane law settings: the vari-mu
+    // curve weighted by variWeight plus the soft-knee law weighted by 1 - variWeight,
+    // limited to 40 dB.
+    struct GainLaw { const double *threshold, *slope, *knee, *variWeight, *variSlope, *variKnee; };
+    void (*gainReduction)(const double* envelope, const GainLaw& law, int n, double* reduction) noexcept;
+    // gain = 10^(-reduction / 20) and 1 - gain.
+    void (*gainFromReduction)(const double* reduction, int n, double* gain, double* oneMinusGain) noexcept;
 };
 
 const Kernels& kernels() noexcept;

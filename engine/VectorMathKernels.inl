@@ -245,45 +245,105 @@ VMATH_INLINE void put(double* p, int i, int n, V v)
         p[i + j] = tmp[j];
 }
 
+// Runs body(i, in, out) over n lanes: whole vectors straight from memory in a tight loop,
+// then a last partial vector through padded copies. in(p, i, pad) reads lanes, out(p, i, v)
+// writes them.
+template <class Body>
+VMATH_INLINE void overLanes(int n, Body body)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        body(i, [](const double* p, int at, double) { return load(p + at); },
+             [](double* p, int at, V v) { store(p + at, v); });
+    if (i < n)
+        body(i, [n](const double* p, int at, double pad) { return lanes(p, at, n, pad); },
+             [n](double* p, int at, V v) { put(p, at, n, v); });
+}
+
 void valveBlendBatch(const double* x, const double* base, const Kernels::Valve& v, int n, double* out) noexcept
 {
-    for (int i = 0; i < n; i += 4)
-    {
-        const V k = lanes(v.k, i, n, 1.0), b = lanes(base, i, n, 0.0), amount = lanes(v.amount, i, n, 0.0);
-        const V th = tanhV(k * lanes(x, i, n, 0.0) + lanes(v.bias, i, n, 0.0));
-        const V shaped = (th - lanes(v.tanhBias, i, n, 0.0)) / (lanes(v.slopeAtBias, i, n, 1.0) * k);
-        put(out, i, n, select(amount > splat(0.0), b + amount * (shaped - b), b));
-    }
+    overLanes(n, [&](int i, auto in, auto write) {
+        const V k = in(v.k, i, 1.0), b = in(base, i, 0.0), amount = in(v.amount, i, 0.0);
+        const V th = tanhV(mulAdd(k, in(x, i, 0.0), in(v.bias, i, 0.0)));
+        const V shaped = (th - in(v.tanhBias, i, 0.0)) / (in(v.slopeAtBias, i, 1.0) * k);
+        write(out, i, select(amount > splat(0.0), mulAdd(amount, shaped - b, b), b));
+    });
 }
 
 void compressionValveBatch(const double* a, const double* gain, const double* oneMinusGain, const double* drive,
                            const double* biasScale, int n, double* out) noexcept
 {
-    for (int i = 0; i < n; i += 4)
-    {
-        const V x = lanes(a, i, n, 0.0);
-        const V vm = lanes(oneMinusGain, i, n, 0.0) * lanes(drive, i, n, 0.0);
-        const V bias = vm * lanes(biasScale, i, n, 0.0);
+    overLanes(n, [&](int i, auto in, auto write) {
+        const V x = in(a, i, 0.0);
+        const V vm = in(oneMinusGain, i, 0.0) * in(drive, i, 0.0);
+        const V bias = vm * in(biasScale, i, 0.0);
         const V tb = tanhMostlySmallV(bias);   // |bias| stays below 0.4
-        const V shaped = (tanhV(vm * x + bias) - tb) / ((splat(1.0) - tb * tb) * vm);
-        put(out, i, n, select(vm > splat(1e-4), shaped, x) * lanes(gain, i, n, 1.0));
-    }
+        const V shaped = (tanhV(mulAdd(vm, x, bias)) - tb) / (mulAdd(-tb, tb, splat(1.0)) * vm);
+        write(out, i, select(vm > splat(1e-4), shaped, x) * in(gain, i, 1.0));
+    });
 }
 
 void transformerBatch(const double* a, const double* lp, const double* drive, const double* amount, int n,
                       double* out) noexcept
 {
-    for (int i = 0; i < n; i += 4)
-    {
-        const V x = lanes(a, i, n, 0.0), low = lanes(lp, i, n, 0.0), td = lanes(drive, i, n, 1.0);
+    overLanes(n, [&](int i, auto in, auto write) {
+        const V x = in(a, i, 0.0), low = in(lp, i, 0.0), td = in(drive, i, 1.0);
         const V saturated = tanhV(low * td) / td + (x - low);
-        const VI on = (lanes(amount, i, n, 0.0) > splat(0.0)) & (td > splat(1e-4));
-        put(out, i, n, select(on, saturated, x));
-    }
+        const VI on = (in(amount, i, 0.0) > splat(0.0)) & (td > splat(1e-4));
+        write(out, i, select(on, saturated, x));
+    });
+}
+
+// The vari-mu curve starts a quarter of its knee below the threshold, grows quadratically
+// and straightens out at variSlope; the soft knee is the textbook quadratic blend. Lanes
+// whose envelope is silent, or whose level lies below the start of both curves, come out
+// as exactly 0 without the logarithm or the exponential being needed; whole vectors of
+// them skip those.
+void gainReductionBatch(const double* envelope, const Kernels::GainLaw& law, int n, double* reduction) noexcept
+{
+    constexpr double kZeroVu = 0.28284271247461906;   // detector units of 0 VU
+    overLanes(n, [&](int i, auto in, auto write) {
+        const V env = in(envelope, i, 0.0);
+        const VI audible = env > splat(1e-12);
+        if (! any(audible))
+            return write(reduction, i, splat(0.0));
+        const V over = splat(20.0) * log10V(select(audible, env / splat(kZeroVu), splat(1.0))) - in(law.threshold, i, 0.0);
+        const V w = in(law.variWeight, i, 0.0), variKnee = in(law.variKnee, i, 1.0);
+        const V h = over + variKnee / splat(4.0);
+        const VI vari = (w > splat(1e-6)) & (h > splat(0.0));
+        V g = splat(0.0);
+        if (any(vari))
+        {
+            const V expTerm = expV(-h / variKnee);
+            g = select(vari, w * in(law.variSlope, i, 0.0) * (h - variKnee * (splat(1.0) - expTerm)), g);
+        }
+        const VI knee = w < splat(0.999999);
+        if (any(knee))
+        {
+            const V d = in(law.knee, i, 1.0), c = in(law.slope, i, 0.0);
+            const V twice = splat(2.0) * over;
+            const V rising = over + d / splat(2.0);
+            V q = select(twice >= d, over * c, rising * rising * c / (splat(2.0) * d));
+            q = select(twice <= -d, splat(0.0), q);
+            g = select(knee, g + (splat(1.0) - w) * q, g);
+        }
+        write(reduction, i, select(audible, minV(g, splat(40.0)), splat(0.0)));
+    });
+}
+
+void gainFromReductionBatch(const double* reduction, int n, double* gain, double* oneMinusGain) noexcept
+{
+    constexpr double kDbToNeper = 0.11512925464970229;   // ln(10) / 20
+    overLanes(n, [&](int i, auto in, auto write) {
+        const V g = expV(-in(reduction, i, 0.0) * splat(kDbToNeper));
+        write(gain, i, g);
+        write(oneMinusGain, i, splat(1.0) - g);
+    });
 }
 } // namespace
 
 extern const Kernels kernels;
-const Kernels kernels { expBatch, log10Batch, tanhBatch, halfBandBatch, valveBlendBatch, compressionValveBatch,
-                        transformerBatch };
+const Kernels kernels { expBatch,         log10Batch,          tanhBatch,          halfBandBatch,
+                        valveBlendBatch,  compressionValveBatch, transformerBatch, gainReductionBatch,
+                        gainFromReductionBatch };
 } // namespace vmath::VMATH_NAMESPACE
