@@ -7,7 +7,8 @@ packages=(
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils x11-apps netpbm
+    xvfb xauth x11-utils x11-apps netpbm python3
+    jalv jackd2
 )
 
 missing=()
