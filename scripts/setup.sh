@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils x11-apps netpbm python3
     jalv jackd2
+    clang libclang-rt-14-dev valgrind
 )
 
 missing=()
