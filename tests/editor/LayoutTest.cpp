@@ -36,6 +36,15 @@ TEST_F (Layout, OpensAtDesignSizeWithTheFacadeAtScaleOne)
     EXPECT_EQ (facade().getPlate().getBounds(), juce::Rectangle<int> (0, 0, 1280, 460));
 }
 
+TEST (ProcessorEditor, TheProcessorOpensTheFaceplate)
+{
+    VeskProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    ASSERT_NE (dynamic_cast<VeskEditor*> (editor.get()), nullptr);
+    EXPECT_EQ (editor->getWidth(), 1280);
+    EXPECT_TRUE (editor->isResizable());
+}
+
 TEST_F (Layout, EveryChildSitsAtItsDesignBounds)
 {
     for (auto& k : knobBounds)
@@ -130,19 +139,30 @@ TEST_F (Layout, ControlsFollowHostAutomationWithoutTheMouse)
     }
 }
 
-TEST_F (Layout, ControlsMoveTheirParameters)
+TEST_F (Layout, EveryControlMovesItsParameter)
 {
-    auto& knob = *facade().getKnob ("compress");
-    hostSets ("compress", 0.0f);
-    const juce::Point<float> centre (115.0f, 115.0f);
-    knob.mouseDown (mouseAt (knob, centre, centre));
-    knob.mouseDrag (mouseAt (knob, centre.translated (0.0f, -240.0f), centre));
-    knob.mouseUp (mouseAt (knob, centre.translated (0.0f, -240.0f), centre));
-    EXPECT_FLOAT_EQ (processor.valueTree.getRawParameterValue ("compress")->load(), 10.0f);
-
-    auto& lever = *facade().getLever ("bypass");
-    lever.mouseDown (mouseAt (lever, { 40.0f, 48.0f }, { 40.0f, 48.0f }));
-    EXPECT_GT (processor.valueTree.getRawParameterValue ("bypass")->load(), 0.5f);
+    for (auto& k : knobBounds)
+    {
+        auto& knob = *facade().getKnob (k.id);
+        const auto range = parameter (k.id).getNormalisableRange();
+        hostSets (k.id, range.start);
+        const auto centre = knob.getLocalBounds().getCentre().toFloat();
+        const auto farUp = centre.translated (0.0f, -2000.0f);
+        knob.mouseDown (mouseAt (knob, centre, centre));
+        knob.mouseDrag (mouseAt (knob, farUp, centre));
+        knob.mouseUp (mouseAt (knob, farUp, centre));
+        EXPECT_FLOAT_EQ (processor.valueTree.getRawParameterValue (k.id)->load(), range.end) << k.id;
+    }
+    for (auto& l : leverBounds)
+    {
+        auto& lever = *facade().getLever (l.id);
+        const auto centre = lever.getLocalBounds().getCentre().toFloat();
+        hostSets (l.id, 0.0f);
+        lever.mouseDown (mouseAt (lever, centre, centre));
+        EXPECT_GT (processor.valueTree.getRawParameterValue (l.id)->load(), 0.5f) << l.id;
+        lever.mouseDown (mouseAt (lever, centre, centre));
+        EXPECT_LT (processor.valueTree.getRawParameterValue (l.id)->load(), 0.5f) << l.id;
+    }
 }
 
 TEST_F (Layout, ResizingKeepsTheRatioAndTheLimits)
