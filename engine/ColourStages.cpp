@@ -14,23 +14,47 @@ void ColourStages::reset() noexcept
         c = Channel {};
 }
 
+namespace
+{
+bool anyPositive(const double* v, int n) noexcept
+{
+    for (int j = 0; j < n; ++j)
+        if (v[j] > 0.0)
+            return true;
+    return false;
+}
+} // namespace
+
+// y = x - x1 + R y1 over a run. Only R y1 depends on the previous output, so the input
+// differences are taken first (the same sums in the same order) and the recursion is left
+// with one multiply and one add per sample, its state in registers.
+void ColourStages::DcBlocker::processBlock(const double* x, int n, double pole, double* y) noexcept
+{
+    double diff[kMaxLength];
+    diff[0] = x[0] - x1;
+    for (int j = 1; j < n; ++j)
+        diff[j] = x[j] - x[j - 1];
+    double previous = y1;
+    for (int j = 0; j < n; ++j)
+    {
+        previous = diff[j] + pole * previous;
+        y[j] = previous;
+    }
+    x1 = x[n - 1];
+    y1 = previous;
+}
+
 void ColourStages::inputBlock(int channel, const double* u, int n, const Track& t, double* a) noexcept
 {
     double s[kMaxLength];
-    bool driven = false;
     for (int j = 0; j < n; ++j)
-    {
         s[j] = t.calScale[j] * u[j];
-        driven |= t.driveAmount[j] > 0.0;
-    }
-    if (driven)   // CLEAN bypasses the input valve
+    if (anyPositive(t.driveAmount, n))   // CLEAN bypasses the input valve
     {
         const vmath::Kernels::Valve valve { t.inputValveGain, t.valveBias, t.tanhBias, t.slopeAtBias, t.driveAmount };
         vmath::kernels().valveBlend(s, s, valve, n, s);
     }
-    DcBlocker& dc = channels[channel].in;
-    for (int j = 0; j < n; ++j)
-        a[j] = dc.process(s[j], r);
+    channels[channel].in.processBlock(s, n, r, a);
 }
 
 void ColourStages::outputBlock(int channel, const double* a, const double* gain, const double* oneMinusGain, int n,
@@ -42,8 +66,7 @@ void ColourStages::outputBlock(int channel, const double* a, const double* gain,
     // it is transparent. Its bias moves with the drive, so both tanh terms are per sample.
     vmath::kernels().compressionValve(a, gain, oneMinusGain, t.compressionDrive, t.compressionBias, n, v);
     transformerAndOutputValve(c, v, n, t);
-    for (int j = 0; j < n; ++j)
-        y[j] = c.out.process(v[j], r);
+    c.out.processBlock(v, n, r, y);
 }
 
 // DRIVE: the output transformer saturates only what lies below about 100 Hz, then the
@@ -53,16 +76,16 @@ void ColourStages::outputBlock(int channel, const double* a, const double* gain,
 void ColourStages::transformerAndOutputValve(Channel& c, double* a, int n, const Track& t) noexcept
 {
     double lp[kMaxLength];
-    bool driven = false;
+    double low = c.lp;
+    const double coef = c100;
     for (int j = 0; j < n; ++j)
     {
-        const bool on = t.driveAmount[j] > 0.0;
-        if (! on || t.transformerDrive[j] > 1e-4)
-            c.lp += (a[j] - c.lp) * c100;
-        lp[j] = c.lp;
-        driven |= on;
+        if (! (t.driveAmount[j] > 0.0) || t.transformerDrive[j] > 1e-4)
+            low += (a[j] - low) * coef;
+        lp[j] = low;
     }
-    if (! driven)
+    c.lp = low;
+    if (! anyPositive(t.driveAmount, n))
         return;
 
     const vmath::Kernels& k = vmath::kernels();

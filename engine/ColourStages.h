@@ -48,6 +48,7 @@ private:
             y1 = y;
             return y;
         }
+        void processBlock(const double* x, int n, double pole, double* y) noexcept;   // n >= 1
     };
     struct Channel { DcBlocker in, out; double lp = 0; };
 

@@ -76,45 +76,58 @@ double SidechainDetector::detectorValue(int channel, double a, double punch) noe
     return std::abs(sc) * (1.0 - punch) + (punch > 0.0 ? punch * std::sqrt(2.0 * c.ms) : 0.0);
 }
 
-double SidechainDetector::updateEnvelope(int detector, double x, double thresholdLinear) noexcept
+namespace
 {
-    Detector& d = detectors[detector];
+// One envelope and hold step. The coefficients are passed by value so that a block loop
+// keeps them, and the envelope and hold, in registers.
+struct EnvelopeTiming { double attackCoef, releaseCoef, slowCoef, holdCoef, programFactor, slow; };
 
-    if (x > d.envelope)
+inline void stepEnvelope(double& envelope, double& hold, double x, double thresholdLinear,
+                         const EnvelopeTiming t) noexcept
+{
+    if (x > envelope)
     {
-        double c = attackCoef;
+        double c = t.attackCoef;
         // Program-dependent attack: a big jump above the envelope acts like several steps.
-        if (attackProgramFactor > 0.0 && d.envelope > 1e-9)
-            c = 1.0 - std::pow(1.0 - attackCoef, 1.0 + 2.0 * attackProgramFactor * std::log10(x / d.envelope));
-        d.envelope += (x - d.envelope) * c;
+        if (t.programFactor > 0.0 && envelope > 1e-9)
+            c = 1.0 - std::pow(1.0 - t.attackCoef, 1.0 + 2.0 * t.programFactor * std::log10(x / envelope));
+        envelope += (x - envelope) * c;
     }
     else
     {
-        const double floor = cachedSlow > 0.0 ? std::max(d.hold, x) : x;
-        if (d.envelope > floor)
-            d.envelope = floor + (d.envelope - floor) * releaseCoef;
+        const double floor = t.slow > 0.0 ? std::max(hold, x) : x;
+        if (envelope > floor)
+            envelope = floor + (envelope - floor) * t.releaseCoef;
         else
-            d.envelope = floor;
+            envelope = floor;
     }
 
-    if (cachedSlow <= 0.0)
+    if (t.slow <= 0.0)
     {
-        d.hold = 0.0;
+        hold = 0.0;
     }
-    else if (x > thresholdLinear && d.envelope > d.hold)
+    else if (x > thresholdLinear && envelope > hold)
     {
         // The longer the music stays above the threshold, the higher the hold charges.
-        d.hold += (d.envelope - d.hold) * holdCoef;
+        hold += (envelope - hold) * t.holdCoef;
     }
-    else if (d.hold > x)
+    else if (hold > x)
     {
-        d.hold = x + (d.hold - x) * slowCoef;
+        hold = x + (hold - x) * t.slowCoef;
     }
 
-    if (d.envelope < 1e-15)
-        d.envelope = 0.0;
-    if (d.hold < 1e-15)
-        d.hold = 0.0;
+    if (envelope < 1e-15)
+        envelope = 0.0;
+    if (hold < 1e-15)
+        hold = 0.0;
+}
+} // namespace
+
+double SidechainDetector::updateEnvelope(int detector, double x, double thresholdLinear) noexcept
+{
+    Detector& d = detectors[detector];
+    stepEnvelope(d.envelope, d.hold, x, thresholdLinear,
+                 { attackCoef, releaseCoef, slowCoef, holdCoef, attackProgramFactor, cachedSlow });
     return d.envelope;
 }
 
@@ -122,11 +135,38 @@ void SidechainDetector::detectorBlock(int channel, const double* a, int n, doubl
 {
     Channel& c = channels[channel];
     double sc[kMaxLength], ms[kMaxLength];
-    for (int j = 0; j < n; ++j)
+    // The filter and the mean square carry state from sample to sample: locals keep it in
+    // registers through the loop.
+    double ic1 = c.ic1, ic2 = c.ic2, meanSquare = c.ms;
+    const double coef = c8;
+    if (filterOn)
     {
-        sc[j] = sidechainStep(c, a[j]);
-        ms[j] = c.ms;
+        const double f1 = a1, f2 = a2, f3 = a3;
+        for (int j = 0; j < n; ++j)
+        {
+            const double d = a[j] - ic2;
+            const double bp = f1 * ic1 + f2 * d;
+            const double lp = ic2 + f2 * ic1 + f3 * d;
+            ic1 = 2.0 * bp - ic1;
+            ic2 = 2.0 * lp - ic2;
+            sc[j] = a[j] - k * bp - lp;
+            meanSquare += (sc[j] * sc[j] - meanSquare) * coef;
+            ms[j] = meanSquare;
+        }
     }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            sc[j] = a[j];
+            meanSquare += (a[j] * a[j] - meanSquare) * coef;
+            ms[j] = meanSquare;
+        }
+    }
+    c.ic1 = ic1;
+    c.ic2 = ic2;
+    c.ms = meanSquare;
+
     if (punch > 0.0)
         for (int j = 0; j < n; ++j)
             level[j] = std::abs(sc[j]) * (1.0 - punch) + punch * std::sqrt(2.0 * ms[j]);
@@ -138,6 +178,14 @@ void SidechainDetector::detectorBlock(int channel, const double* a, int n, doubl
 void SidechainDetector::envelopeBlock(int detector, const double* x, int n, const double* thresholdLinear,
                                       double* envelope) noexcept
 {
+    Detector& d = detectors[detector];
+    double env = d.envelope, hold = d.hold;
+    const EnvelopeTiming t { attackCoef, releaseCoef, slowCoef, holdCoef, attackProgramFactor, cachedSlow };
     for (int j = 0; j < n; ++j)
-        envelope[j] = updateEnvelope(detector, x[j], thresholdLinear[j]);
+    {
+        stepEnvelope(env, hold, x[j], thresholdLinear[j], t);
+        envelope[j] = env;
+    }
+    d.envelope = env;
+    d.hold = hold;
 }
