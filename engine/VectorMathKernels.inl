@@ -136,36 +136,25 @@ VMATH_INLINE void tanhRational(V x, V& numerator, V& denominator)
                          splat(4.84406305325125486048e3));
 }
 
-// tanh for |x| < 0.625 only: callers check the range.
-VMATH_INLINE V tanhSmallV(V x)
-{
-    V num, den;
-    tanhRational(x, num, den);
-    return x + num / den;
-}
-
 // tanh with a single division: below |x| = 0.625 the rational above, beyond it
 // 1 - 2e / (1 + e) with e = exp(-2|x|), which keeps the rounding of a result near 1 to
 // about an ulp. Each lane picks its numerator and denominator before the division.
-// From |x| = 20 on the result is exactly 1.
+// From |x| = 20 on the result is exactly 1. Valve arguments mostly stay small at moderate
+// drive, so a vector without a large lane skips the exponential altogether (its lanes
+// come out exactly as they would on the full path).
 VMATH_INLINE V tanhV(V x)
 {
     const VI signBit = asInt(splat(-0.0));
     const V ax = asDouble(asInt(x) & ~signBit);
-    const V e = expV(splat(-2.0) * minV(ax, splat(20.0)));
+    const VI small = ax < splat(0.625);
     V num, den;
     tanhRational(ax, num, den);
-    const VI small = ax < splat(0.625);
+    if (! any(~small))
+        return asDouble(asInt(ax + num / den) | (asInt(x) & signBit));
+    const V e = expV(splat(-2.0) * minV(ax, splat(20.0)));
     const V quotient = select(small, num, splat(2.0) * e) / select(small, den, splat(1.0) + e);
     const V magnitude = select(small, ax + quotient, splat(1.0) - quotient);
     return asDouble(asInt(magnitude) | (asInt(x) & signBit));
-}
-
-// tanh where most values are small: the cheap rational when every lane allows it.
-VMATH_INLINE V tanhMostlySmallV(V x)
-{
-    const V ax = asDouble(asInt(x) & ~asInt(splat(-0.0)));
-    return any(ax >= splat(0.625)) ? tanhV(x) : tanhSmallV(x);
 }
 
 // Runs f over n values, four at a time; the tail is padded with `pad` (a harmless input).
@@ -277,7 +266,7 @@ void compressionValveBatch(const double* a, const double* gain, const double* on
         const V x = in(a, i, 0.0);
         const V vm = in(oneMinusGain, i, 0.0) * in(drive, i, 0.0);
         const V bias = vm * in(biasScale, i, 0.0);
-        const V tb = tanhMostlySmallV(bias);   // |bias| stays below 0.4
+        const V tb = tanhV(bias);   // |bias| stays below 0.4: the cheap branch
         const V shaped = (tanhV(mulAdd(vm, x, bias)) - tb) / (mulAdd(-tb, tb, splat(1.0)) * vm);
         write(out, i, select(vm > splat(1e-4), shaped, x) * in(gain, i, 1.0));
     });
