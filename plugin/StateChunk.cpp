@@ -2,6 +2,7 @@
 #include "CompressorEngine.h"
 #include "Parameters.h"
 #include <cmath>
+#include <optional>
 
 namespace vesk::state
 {
@@ -34,15 +35,31 @@ void fillMissingWithDefaults (juce::AudioProcessorValueTreeState& parameters, ju
     }
 }
 
+// The XML text of a chunk in the framework's binary wrapping ("VC2!", length, text), or
+// nothing. The text must be valid UTF-8: JUCE's parser reads past the end of a string that
+// ends inside a broken multi-byte sequence, so a damaged project could crash the host.
+std::optional<juce::String> unwrapText (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356;   // "VC2!"
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+        return std::nullopt;
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (length <= 0)
+        return std::nullopt;
+    const auto* text = static_cast<const char*> (data) + 8;
+    const int bytes = juce::jmin (sizeInBytes - 8, length);
+    if (! juce::CharPointer_UTF8::isValidString (text, bytes))
+        return std::nullopt;
+    return juce::String::fromUTF8 (text, bytes);
+}
+
 // JUCE's parser hands back a root element cut off inside its opening tag, without error
 // and without children: restoring it would reset every parameter. A chunk whose text
 // does not end by closing its root is damaged and must be ignored.
-bool rootIsClosed (const void* data, int sizeInBytes, const juce::String& rootTag)
+bool rootIsClosed (const juce::String& text, const juce::String& rootTag)
 {
-    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length))
-                          .trimEnd();
-    return text.endsWith ("/>") || text.endsWithIgnoreCase ("</" + rootTag + ">");
+    const auto trimmed = text.trimEnd();
+    return trimmed.endsWith ("/>") || trimmed.endsWithIgnoreCase ("</" + rootTag + ">");
 }
 } // namespace
 
@@ -58,11 +75,12 @@ void save (juce::AudioProcessorValueTreeState& parameters, const CompressorEngin
 
 void restore (juce::AudioProcessorValueTreeState& parameters, CompressorEngine& engine, const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 8)
+    const auto text = unwrapText (data, sizeInBytes);
+    if (! text.has_value())
         return;
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    const auto xml = juce::parseXML (*text);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString())
-        || ! rootIsClosed (data, sizeInBytes, xml->getTagName()))
+        || ! rootIsClosed (*text, xml->getTagName()))
         return;
 
     // Rebuild under our own type name so that a chunk written in other case saves back as ours.

@@ -163,6 +163,22 @@ TEST_P (State, RestoredCorrectionMustBeFiniteAndWithinReach)
     }
 }
 
+namespace
+{
+juce::MemoryBlock brokenUtf8Chunk (const juce::String& validText)
+{
+    juce::MemoryBlock text (validText.toRawUTF8(), (size_t) validText.getNumBytesAsUTF8() / 2);
+    const char broken[] = { '\xff', '\xff', '\xff', '\xfe', '\xc3' };
+    text.append (broken, sizeof (broken));
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getSize());
+    out.write (text.getData(), text.getSize());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+} // namespace
+
 TEST_P (State, GarbageChangesNothing)
 {
     const juce::String validText = chunk::stateXml (asParams (settingsB), "1");
@@ -180,6 +196,9 @@ TEST_P (State, GarbageChangesNothing)
         { "cut inside the root tag", chunk::wrap (validText.upToFirstOccurrenceOf ("agcDb", true, false)) },
         { "cut after an attribute", chunk::wrap (validText.upToFirstOccurrenceOf ("version=\"1\"", true, false)) },
         { "saved chunk cut short", juce::MemoryBlock (vesk.save().getData(), 70) },
+        // Found by fuzzing: text ending inside a broken UTF-8 sequence made JUCE's parser
+        // read past the end of its string (seen under AddressSanitizer).
+        { "broken UTF-8 at the end", brokenUtf8Chunk (validText) },
     };
     const auto before = vesk.save();
     for (const auto& c : cases)
