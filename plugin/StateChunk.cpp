@@ -11,28 +11,34 @@ namespace
 const juce::Identifier paramType ("PARAM"), idKey ("id"), valueKey ("value");
 const juce::Identifier versionKey ("version"), autoGainKey ("agcDb");
 
-// A parameter missing from the chunk, or with an unreadable value, takes its default:
-// an old or partial chunk never leaves a parameter where the previous song had it.
-void fillMissingWithDefaults (juce::AudioProcessorValueTreeState& parameters, juce::ValueTree& tree)
+// The tree the parameters are restored from: exactly one PARAM per parameter. A parameter
+// missing from the chunk, or with an unreadable value, takes its default, so a partial
+// chunk never leaves a parameter where the previous song had it. Unknown elements and
+// attributes are dropped, and of repeated elements the last one counts (as it would when
+// read in order): carried along, a stale duplicate would override the user's next change
+// at the following reload.
+juce::ValueTree cleanParameterTree (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& loaded)
 {
+    juce::ValueTree tree (parameters.state.getType());
     for (const char* id : params::ids)
     {
         auto* parameter = parameters.getParameter (id);
         if (parameter == nullptr)
             continue;
-        const float defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        juce::var value;
+        for (const auto& child : loaded)
+            if (child.getProperty (idKey).toString() == id && child.hasProperty (valueKey))
+                value = child.getProperty (valueKey);
 
-        auto child = tree.getChildWithProperty (idKey, juce::String (id));
-        if (! child.isValid())
-        {
-            child = juce::ValueTree (paramType);
-            child.setProperty (idKey, juce::String (id), nullptr);
-            tree.appendChild (child, nullptr);
-        }
-        const auto value = child.getProperty (valueKey);
-        if (value.isVoid() || ! std::isfinite (static_cast<double> (value)))
-            child.setProperty (valueKey, defaultValue, nullptr);
+        const double number = value.isVoid() ? std::nan ("") : static_cast<double> (value);
+        juce::ValueTree element (paramType);
+        element.setProperty (idKey, juce::String (id), nullptr);
+        element.setProperty (valueKey, std::isfinite (number) ? number
+                                                             : parameter->convertFrom0to1 (parameter->getDefaultValue()),
+                             nullptr);
+        tree.appendChild (element, nullptr);
     }
+    return tree;
 }
 
 // The XML text of a chunk in the framework's binary wrapping ("VC2!", length, text), or
@@ -83,17 +89,15 @@ void restore (juce::AudioProcessorValueTreeState& parameters, CompressorEngine& 
         || ! rootIsClosed (*text, xml->getTagName()))
         return;
 
-    // Rebuild under our own type name so that a chunk written in other case saves back as ours.
+    // Rebuilt under our own type name, so that a chunk written in other case saves back as ours.
     const auto loaded = juce::ValueTree::fromXml (*xml);
-    juce::ValueTree tree (parameters.state.getType());
-    tree.copyPropertiesAndChildrenFrom (loaded, nullptr);
-    fillMissingWithDefaults (parameters, tree);
+    const auto tree = cleanParameterTree (parameters, loaded);
 
     // A damaged project must neither blast nor silence the mix: only a finite correction
     // within the auto gain's own reach is taken over.
-    if (tree.hasProperty (autoGainKey))
+    if (loaded.hasProperty (autoGainKey))
     {
-        const double db = tree.getProperty (autoGainKey);
+        const double db = loaded.getProperty (autoGainKey);
         if (std::isfinite (db))
             engine.requestAutoGainRestore (static_cast<float> (juce::jlimit (-kAutoGainLimitDb, kAutoGainLimitDb, db)));
     }

@@ -214,6 +214,28 @@ TEST_P (State, GarbageChangesNothing)
 INSTANTIATE_TEST_SUITE_P (DirectAndHosted, State, ::testing::Values (Kind::direct, Kind::hosted),
                           [] (const auto& info) { return std::string (kindName (info.param)); });
 
+// Found by fuzzing: repeated PARAM elements were carried into the next save, where a stale
+// duplicate overrode the user's later change of that parameter at the following reload.
+TEST (StateDirect, RepeatedParamElementsDoNotOverrideLaterChanges)
+{
+    const juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CORVALEVESK version=\"1\">"
+                             "<PARAM id=\"compress\" value=\"2\"/><PARAM id=\"compress\" value=\"7\"/>"
+                             "<PARAM id=\"unknown\" value=\"1\"/></CORVALEVESK>";
+    VeskProcessor p;
+    const auto chunk = chunk::wrap (xml);
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (p.valueTree.getRawParameterValue ("compress")->load(), 7.0f);   // the last one counts
+
+    auto* compress = p.valueTree.getParameter ("compress");
+    compress->setValueNotifyingHost (compress->convertTo0to1 (4.0f));
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    EXPECT_EQ (saved.toString().indexOf ("unknown"), -1);
+    VeskProcessor reloaded;
+    reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (reloaded.valueTree.getRawParameterValue ("compress")->load(), 4.0f);
+}
+
 TEST (StateDirect, ProgramChunkEqualsStateChunk)
 {
     VeskProcessor p;
