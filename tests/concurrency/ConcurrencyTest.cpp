@@ -1,10 +1,12 @@
+#include "VeskEditor.h"
 #include "VeskProcessor.h"
 #include <gtest/gtest.h>
 #include <thread>
 
 // Everything that may happen at once in a session, for a fixed number of rounds: the audio
 // thread processing, a host thread saving and restoring the state, and the message thread
-// driving the glue (start, listen, analyse, apply, restore, stop). Run under ThreadSanitizer
+// driving the glue (start, listen, analyse, apply, restore, stop) while editors are
+// created, refreshed tick by tick and destroyed. Run under ThreadSanitizer
 // by scripts/sanitize.sh thread.
 namespace
 {
@@ -51,8 +53,16 @@ TEST (Concurrency, AudioStateAndGlueAllAtOnce)
     });
 
     using corvale::autoreglage::Auto;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
     for (int round = 0; round < kRounds; ++round)
     {
+        if (round % 3 == 0)
+            editor.reset (p.createEditorIfNeeded());
+        else if (round % 3 == 2)
+        {
+            p.editorBeingDeleted (editor.get());
+            editor.reset();
+        }
         if (p.glue.state.load() == Auto::Idle || p.glue.state.load() == Auto::Failed)
             p.glue.start();
         else if (p.glue.state.load() == Auto::Applied)
@@ -60,6 +70,8 @@ TEST (Concurrency, AudioStateAndGlueAllAtOnce)
         for (int tick = 0; tick < 10; ++tick)
         {
             p.glue.timerCallback();
+            if (auto* vesk = dynamic_cast<VeskEditor*> (editor.get()))
+                vesk->timerCallback();
             (void) p.glue.getStatus();
             (void) p.engine.grDb.load();
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -67,6 +79,9 @@ TEST (Concurrency, AudioStateAndGlueAllAtOnce)
         if (round % 7 == 6)
             p.glue.stop();
     }
+    if (editor != nullptr)
+        p.editorBeingDeleted (editor.get());
+    editor.reset();
     s.running = false;
     audio.join();
     host.join();

@@ -1,6 +1,8 @@
+#include "VeskEditor.h"
 #include "VeskProcessor.h"
 #include <gtest/gtest.h>
 #include <random>
+#include <thread>
 
 // What real hosts do that a plug-in must survive: odd call orders, odd buffers, many
 // instances, and projects moved between sample rates.
@@ -135,5 +137,69 @@ TEST_F (Runtime, TenInstancesSideBySideKeepTheirOwnSettings)
         instances[static_cast<size_t> (i)]->processBlock (b, midi);
         EXPECT_TRUE (allFinite (b));
         EXPECT_NEAR (parameterValue (*instances[static_cast<size_t> (i)], "compress"), i, 1e-4);
+    }
+}
+
+TEST_F (Runtime, EditorOpenedAndClosedAHundredTimesWhileAudioRuns)
+{
+    VeskProcessor p;
+    p.prepareToPlay (48000, 256);
+    std::atomic<bool> running { true };
+    std::atomic<bool> finite { true };
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> b (2, 256);
+        juce::MidiBuffer midi;
+        int seed = 0;
+        while (running.load())
+        {
+            fill (b, ++seed);
+            p.processBlock (b, midi);
+            if (! allFinite (b))
+                finite = false;
+        }
+    });
+    for (int i = 0; i < 100; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+        ASSERT_NE (dynamic_cast<VeskEditor*> (editor.get()), nullptr);
+        for (int tick = 0; tick < 3; ++tick)
+            static_cast<VeskEditor*> (editor.get())->timerCallback();
+        p.editorBeingDeleted (editor.get());
+    }
+    running = false;
+    audio.join();
+    EXPECT_TRUE (finite.load());
+    EXPECT_EQ (p.getActiveEditor(), nullptr);
+}
+
+TEST_F (Runtime, TwoAndTenInstancesWithEditorsShareThePaletteAndOutliveEachOther)
+{
+    for (int count : { 2, 10 })
+    {
+        std::vector<std::unique_ptr<VeskProcessor>> instances;
+        std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
+        for (int i = 0; i < count; ++i)
+        {
+            instances.push_back (std::make_unique<VeskProcessor>());
+            editors.emplace_back (instances.back()->createEditorIfNeeded());
+        }
+        // Themes switched from different editors; then instances close in a scrambled order.
+        for (int i = 0; i < count; ++i)
+            static_cast<VeskEditor*> (editors[(size_t) i].get())->applyTheme (i % 2 == 0);
+        for (int i = count - 1; i >= 0; i -= 2)
+        {
+            instances[(size_t) i]->editorBeingDeleted (editors[(size_t) i].get());
+            editors[(size_t) i].reset();
+            instances[(size_t) i].reset();
+        }
+        for (auto& e : editors)
+            if (e != nullptr)
+                static_cast<VeskEditor*> (e.get())->timerCallback();   // the survivors keep working
+        for (size_t i = 0; i < editors.size(); ++i)
+            if (editors[i] != nullptr)
+            {
+                instances[i]->editorBeingDeleted (editors[i].get());
+                editors[i].reset();
+            }
     }
 }
