@@ -1,0 +1,26 @@
+#!/bin/bash
+# Times Vesk (defaults and every stage on) beside LSP Compressor Stereo in one headless
+# Ardour run. Needs root once for the packages:
+#   apt-get install -y --no-install-recommends ardour lsp-plugins-lv2 x42-plugins calf-plugins zam-plugins
+# Usage: bench/ardour/run-ardour-bench.sh [build-dir]   (default: build; Vesk_VST3 must be built there)
+# BENCH_SECONDS and BENCH_BLOCK pass through to the Lua script.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(realpath "${1:-$here/../../build}")"
+vst3="$build/plugin/Vesk_artefacts/Release/VST3/Vesk.vst3"
+[ -d "$vst3" ] || { echo "no VST3 bundle at $vst3 (build the Vesk_VST3 target)" >&2; exit 1; }
+
+export BENCH_DIR="${BENCH_DIR:-/tmp/vesk-ardour-bench}"
+export HOME="$BENCH_DIR/home"
+export XDG_CACHE_HOME="$HOME/.cache" XDG_CONFIG_HOME="$HOME/.config"
+mkdir -p "$HOME/.vst3"
+ln -sfn "$vst3" "$HOME/.vst3/Vesk.vst3"
+export LV2_PATH="$build/plugin/Vesk_artefacts/Release/LV2:/usr/lib/lv2"
+
+# A stale scan makes Ardour answer NOT FOUND: rescan after every rebuild.
+rm -rf "$XDG_CACHE_HOME/ardour7/vst"
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f "$HOME/.vst3/Vesk.vst3" >/dev/null
+
+# Each run is a fresh session.
+export OUT_NAME="vesk-vs-lsp-$(date +%s)"
+exec ardour7-lua "$here/vesk-vs-lsp.lua"
