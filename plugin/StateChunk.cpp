@@ -19,8 +19,15 @@ const juce::Identifier versionKey ("version"), autoGainKey ("agcDb");
 // at the following reload.
 juce::ValueTree cleanParameterTree (juce::AudioProcessorValueTreeState& parameters, const juce::ValueTree& loaded)
 {
-    juce::ValueTree tree (parameters.state.getType());
+    // In ID order, as the parameter state first writes them, so that saving, restoring
+    // and saving again gives the same bytes.
+    juce::StringArray sortedIds;
     for (const char* id : params::ids)
+        sortedIds.add (id);
+    sortedIds.sort (false);
+
+    juce::ValueTree tree (parameters.state.getType());
+    for (const auto& id : sortedIds)
     {
         auto* parameter = parameters.getParameter (id);
         if (parameter == nullptr)
@@ -32,7 +39,7 @@ juce::ValueTree cleanParameterTree (juce::AudioProcessorValueTreeState& paramete
 
         const double number = value.isVoid() ? std::nan ("") : static_cast<double> (value);
         juce::ValueTree element (paramType);
-        element.setProperty (idKey, juce::String (id), nullptr);
+        element.setProperty (idKey, id, nullptr);
         element.setProperty (valueKey, std::isfinite (number) ? number
                                                              : parameter->convertFrom0to1 (parameter->getDefaultValue()),
                              nullptr);

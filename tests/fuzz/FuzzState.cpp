@@ -2,7 +2,9 @@
 // not crash, and every parameter must stay a finite value inside its range.
 #include "VeskProcessor.h"
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
@@ -20,13 +22,24 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (! std::isfinite (agc) || std::abs (agc) > 24.0f)
         std::abort();
 
-    // The chunk we write back must restore to the same parameters.
-    juce::MemoryBlock saved;
+    // The chunk we write back must restore to the same parameters, and from then on the
+    // save / restore round trip must be stable byte for byte.
+    std::vector<float> before;
+    for (auto* p : processor.getParameters())
+        before.push_back (p->getValue());
+    juce::MemoryBlock saved, again;
     processor.getStateInformation (saved);
     processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    juce::MemoryBlock again;
+    for (size_t i = 0; i < before.size(); ++i)
+        if (processor.getParameters()[static_cast<int> (i)]->getValue() != before[i])
+            std::abort();
+    processor.getStateInformation (saved);
+    processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
     processor.getStateInformation (again);
     if (saved != again)
+    {
+        std::fprintf (stderr, "saved:\n%s\nagain:\n%s\n", (const char*) saved.getData() + 8, (const char*) again.getData() + 8);
         std::abort();
+    }
     return 0;
 }

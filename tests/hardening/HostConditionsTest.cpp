@@ -203,3 +203,13 @@ TEST_F (Runtime, TwoAndTenInstancesWithEditorsShareThePaletteAndOutliveEachOther
             }
     }
 }
+
+TEST_F (Runtime, SaveRestoreSaveGivesTheSameChunk)
+{
+    VeskProcessor p;
+    juce::MemoryBlock first, second;
+    p.getStateInformation (first);
+    p.setStateInformation (first.getData(), static_cast<int> (first.getSize()));
+    p.getStateInformation (second);
+    EXPECT_EQ (first, second);
+}
