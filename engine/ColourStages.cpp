@@ -27,70 +27,116 @@ bool anyPositive(const double* v, int n) noexcept
 
 // y = x - x1 + R y1 over a run. Only R y1 depends on the previous output, so the input
 // differences are taken first (the same sums in the same order) and the recursion is left
-// with one multiply and one add per sample, its state in registers.
-void ColourStages::DcBlocker::processBlock(const double* x, int n, double pole, double* y) noexcept
+// with one multiply and one add per sample, its state in registers; with two channels the
+// two recursions interleave.
+void ColourStages::dcBlock(DcBlocker Channel::*which, int d, const double* const* x, int n, double* const* y) noexcept
 {
-    double diff[kMaxLength];
-    diff[0] = x[0] - x1;
-    for (int j = 1; j < n; ++j)
-        diff[j] = x[j] - x[j - 1];
-    double previous = y1;
-    for (int j = 0; j < n; ++j)
+    double diff[2][kMaxLength];
+    double previous[2] = { 0.0, 0.0 };
+    for (int c = 0; c < d; ++c)
     {
-        previous = diff[j] + pole * previous;
-        y[j] = previous;
+        const DcBlocker& b = channels[c].*which;
+        diff[c][0] = x[c][0] - b.x1;
+        for (int j = 1; j < n; ++j)
+            diff[c][j] = x[c][j] - x[c][j - 1];
+        previous[c] = b.y1;
     }
-    x1 = x[n - 1];
-    y1 = previous;
-}
-
-void ColourStages::inputBlock(int channel, const double* u, int n, const Track& t, double* a) noexcept
-{
-    double s[kMaxLength];
-    for (int j = 0; j < n; ++j)
-        s[j] = t.calScale[j] * u[j];
-    if (anyPositive(t.driveAmount, n))   // CLEAN bypasses the input valve
+    const double pole = r;
+    if (d == 2)
     {
-        const vmath::Kernels::Valve valve { t.inputValveGain, t.valveBias, t.tanhBias, t.slopeAtBias, t.driveAmount };
-        vmath::kernels().valveBlend(s, s, valve, n, s);
+        double p0 = previous[0], p1 = previous[1];
+        for (int j = 0; j < n; ++j)
+        {
+            p0 = diff[0][j] + pole * p0;
+            p1 = diff[1][j] + pole * p1;
+            y[0][j] = p0;
+            y[1][j] = p1;
+        }
+        previous[0] = p0;
+        previous[1] = p1;
     }
-    channels[channel].in.processBlock(s, n, r, a);
+    else
+    {
+        double p0 = previous[0];
+        for (int j = 0; j < n; ++j)
+        {
+            p0 = diff[0][j] + pole * p0;
+            y[0][j] = p0;
+        }
+        previous[0] = p0;
+    }
+    for (int c = 0; c < d; ++c)
+    {
+        DcBlocker& b = channels[c].*which;
+        b.x1 = x[c][n - 1];
+        b.y1 = previous[c];
+    }
 }
 
-void ColourStages::outputBlock(int channel, const double* a, const double* gain, const double* oneMinusGain, int n,
-                               const Track& t, double* y) noexcept
+void ColourStages::inputBlock(int d, const double* const* u, int n, const Track& t, double* const* a) noexcept
 {
-    Channel& c = channels[channel];
-    double v[kMaxLength];
-    // The compression valve is driven harder the more gain reduction there is; with none
-    // it is transparent. Its bias moves with the drive, so both tanh terms are per sample.
-    vmath::kernels().compressionValve(a, gain, oneMinusGain, t.compressionDrive, t.compressionBias, n, v);
-    transformerAndOutputValve(c, v, n, t);
-    c.out.processBlock(v, n, r, y);
+    double scaled[2][kMaxLength];
+    const double* s[2] = { scaled[0], scaled[1] };
+    const bool valveOn = anyPositive(t.driveAmount, n);   // CLEAN bypasses the input valve
+    const vmath::Kernels::Valve valve { t.inputValveGain, t.valveBias, t.tanhBias, t.slopeAtBias, t.driveAmount };
+    for (int c = 0; c < d; ++c)
+    {
+        for (int j = 0; j < n; ++j)
+            scaled[c][j] = t.calScale[j] * u[c][j];
+        if (valveOn)
+            vmath::kernels().valveBlend(scaled[c], scaled[c], valve, n, scaled[c]);
+    }
+    dcBlock(&Channel::in, d, s, n, a);
 }
 
+// The compression valve is driven harder the more gain reduction there is; with none it is
+// transparent. Its bias moves with the drive, so both tanh terms are per sample.
+//
 // DRIVE: the output transformer saturates only what lies below about 100 Hz, then the
 // output valve. The valve is blended against the signal before the transformer, so at a
-// small DRIVE both fade out together. While CLEAN the transformer's low-pass keeps
-// running so that it is current when DRIVE comes back.
-void ColourStages::transformerAndOutputValve(Channel& c, double* a, int n, const Track& t) noexcept
+// small DRIVE both fade out together.
+void ColourStages::outputBlock(int d, const double* const* a, const double* const* gain,
+                               const double* const* oneMinusGain, int n, const Track& t, double* const* y) noexcept
 {
-    double lp[kMaxLength];
-    double low = c.lp;
+    const vmath::Kernels& k = vmath::kernels();
+    double valved[2][kMaxLength], low[2][kMaxLength];
+    double* v[2] = { valved[0], valved[1] };
+    double* lp[2] = { low[0], low[1] };
+    for (int c = 0; c < d; ++c)
+        k.compressionValve(a[c], gain[c], oneMinusGain[c], t.compressionDrive, t.compressionBias, n, valved[c]);
+    transformerLowPass(d, v, n, t, lp);
+    if (anyPositive(t.driveAmount, n))
+    {
+        const vmath::Kernels::Valve valve { t.outputValveGain, t.valveBias, t.tanhBias, t.slopeAtBias, t.driveAmount };
+        for (int c = 0; c < d; ++c)
+        {
+            double shaped[kMaxLength];
+            k.transformer(valved[c], low[c], t.transformerDrive, t.driveAmount, n, shaped);
+            k.valveBlend(shaped, valved[c], valve, n, valved[c]);
+        }
+    }
+    dcBlock(&Channel::out, d, v, n, y);
+}
+
+// The transformer's 100 Hz low-pass. While CLEAN it keeps running so that it is current
+// when DRIVE comes back.
+void ColourStages::transformerLowPass(int d, const double* const* a, int n, const Track& t, double* const* lp) noexcept
+{
     const double coef = c100;
+    double low0 = channels[0].lp, low1 = channels[1].lp;
     for (int j = 0; j < n; ++j)
     {
         if (! (t.driveAmount[j] > 0.0) || t.transformerDrive[j] > 1e-4)
-            low += (a[j] - low) * coef;
-        lp[j] = low;
+        {
+            low0 += (a[0][j] - low0) * coef;
+            if (d == 2)
+                low1 += (a[1][j] - low1) * coef;
+        }
+        lp[0][j] = low0;
+        if (d == 2)
+            lp[1][j] = low1;
     }
-    c.lp = low;
-    if (! anyPositive(t.driveAmount, n))
-        return;
-
-    const vmath::Kernels& k = vmath::kernels();
-    double shaped[kMaxLength];
-    k.transformer(a, lp, t.transformerDrive, t.driveAmount, n, shaped);
-    const vmath::Kernels::Valve valve { t.outputValveGain, t.valveBias, t.tanhBias, t.slopeAtBias, t.driveAmount };
-    k.valveBlend(shaped, a, valve, n, a);
+    channels[0].lp = low0;
+    if (d == 2)
+        channels[1].lp = low1;
 }

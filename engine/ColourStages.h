@@ -28,12 +28,13 @@ public:
     void prepare(double oversampledRate) noexcept;
     void reset() noexcept;
 
-    // Calibration scaling, input valve, input DC blocker, over n double-rate samples.
-    // The result also feeds the detector.
-    void inputBlock(int channel, const double* u, int n, const Track& t, double* a) noexcept;
-    // Compression valve, gain, transformer, output valve, output DC blocker.
-    void outputBlock(int channel, const double* a, const double* gain, const double* oneMinusGain, int n,
-                     const Track& t, double* y) noexcept;
+    // Calibration scaling, input valve, input DC blocker, over n double-rate samples of d
+    // channels (u[c] in, a[c] out). The result also feeds the detector.
+    void inputBlock(int d, const double* const* u, int n, const Track& t, double* const* a) noexcept;
+    // Compression valve, gain, transformer, output valve, output DC blocker (the gain of
+    // channel c in gain[c] and oneMinusGain[c]).
+    void outputBlock(int d, const double* const* a, const double* const* gain, const double* const* oneMinusGain,
+                     int n, const Track& t, double* const* y) noexcept;
 
     double dcPole() const noexcept { return r; }
 
@@ -48,11 +49,13 @@ private:
             y1 = y;
             return y;
         }
-        void processBlock(const double* x, int n, double pole, double* y) noexcept;   // n >= 1
     };
     struct Channel { DcBlocker in, out; double lp = 0; };
 
-    void transformerAndOutputValve(Channel& c, double* a, int n, const Track& t) noexcept;
+    // The filters with memory run both channels in one loop: each is a chain of dependent
+    // steps, and two independent chains side by side take little longer than one.
+    void dcBlock(DcBlocker Channel::*which, int d, const double* const* x, int n, double* const* y) noexcept;
+    void transformerLowPass(int d, const double* const* a, int n, const Track& t, double* const* lp) noexcept;
 
     double r = 0.9997;    // 3 Hz first-order high-pass pole
     double c100 = 0;      // 100 Hz one-pole: the transformer saturates only the lows

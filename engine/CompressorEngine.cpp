@@ -130,8 +130,8 @@ void CompressorEngine::processSubBlock(float* const* channels, int offset, int m
 
     // Back at the host rate: tone, calibration undone, auto gain, MAKE-UP, MIX, IN/OUT.
     Scratch& s = scratch;
-    for (int c = 0; c < d; ++c)
-        tone.processBlock(c, s.decimated[c], m);
+    double* decimated[2] = { s.decimated[0], s.decimated[1] };
+    tone.processBlock(d, decimated, m);
     double wetEnergy = 0.0, outputEnergy = 0.0;
     for (int i = 0; i < m; ++i)
     {
@@ -265,12 +265,13 @@ void CompressorEngine::runWetPath(int m, int d, bool linked) noexcept
 {
     Scratch& s = scratch;
     const int n = 2 * m;
+    double* audio[2] = { s.audio[0], s.audio[1] };
+    double* level[2] = { s.level[0], s.level[1] };
+    double* oversampled[2] = { s.oversampled[0], s.oversampled[1] };
     for (int c = 0; c < d; ++c)
-    {
         oversampler.upsampleBlock(c, s.input[c], m, s.oversampled[c]);
-        colour.inputBlock(c, s.oversampled[c], n, s.colour, s.audio[c]);
-        detector.detectorBlock(c, s.audio[c], n, smoothed.punch, s.level[c]);
-    }
+    colour.inputBlock(d, oversampled, n, s.colour, audio);
+    detector.detectorBlock(d, audio, n, smoothed.punch, level);
 
     // Linked: one detector hears the louder channel (the right only when strictly louder).
     const int detectors = linked ? 1 : d;
@@ -288,10 +289,10 @@ void CompressorEngine::runWetPath(int m, int d, bool linked) noexcept
                                                                         s.oneMinusGain[det]));
     }
 
+    const double* gain[2] = { s.gain[0], s.gain[linked ? 0 : 1] };
+    const double* oneMinusGain[2] = { s.oneMinusGain[0], s.oneMinusGain[linked ? 0 : 1] };
+    double* processed[2] = { s.processed[0], s.processed[1] };
+    colour.outputBlock(d, audio, gain, oneMinusGain, n, s.colour, processed);
     for (int c = 0; c < d; ++c)
-    {
-        const int det = linked ? 0 : c;
-        colour.outputBlock(c, s.audio[c], s.gain[det], s.oneMinusGain[det], n, s.colour, s.processed[c]);
         oversampler.decimateBlock(c, s.processed[c], m, s.decimated[c]);
-    }
 }

@@ -54,18 +54,6 @@ void GainComputer::updatePunchCoefficient(double smoothedPunch) noexcept
     grCoef = tp < 1e-5 ? 1.0 : 1.0 - std::exp(-1.0 / (tp * rate));
 }
 
-// Rises follow PUNCH; falls are immediate (the detector shapes the release).
-void GainComputer::smooth(Detector& d, double raw) noexcept
-{
-    d.raw = raw;
-    if (d.raw > d.smoothed)
-        d.smoothed += (d.raw - d.smoothed) * grCoef;
-    else
-        d.smoothed = d.raw;
-    if (d.smoothed < 1e-12)
-        d.smoothed = 0.0;
-}
-
 double GainComputer::updateGain(int detector, double envelope, const Law& law) noexcept
 {
     double raw = 0.0;
@@ -87,7 +75,8 @@ float GainComputer::updateGainBlock(int detector, const double* envelope, int n,
     k.gainReduction(envelope, curve, n, reduction);
 
     // The PUNCH smoothing is the only step with memory: sample by sample.
-    Detector& d = detectors[detector];
+    // A local copy keeps the state in registers through the loop.
+    Detector d = detectors[detector];
     double largest = 0.0;
     for (int j = 0; j < n; ++j)
     {
@@ -95,6 +84,7 @@ float GainComputer::updateGainBlock(int detector, const double* envelope, int n,
         reduction[j] = d.smoothed;
         largest = std::max(largest, d.smoothed);
     }
+    detectors[detector] = d;
     k.gainFromReduction(reduction, n, gain, oneMinusGain);
     return static_cast<float>(largest);   // rounding is monotonic: the largest float of each
 }

@@ -37,7 +37,17 @@ private:
     // The curve with exp(-h / variKnee) already evaluated (h = over + variKnee / 4).
     static double reductionFrom(double over, double h, double expTerm, const Law& law) noexcept;
     struct Detector { double raw = 0, smoothed = 0; };
-    void smooth(Detector& d, double raw) noexcept;
+    // Rises follow PUNCH; falls are immediate (the detector shapes the release).
+    void smooth(Detector& d, double raw) noexcept
+    {
+        d.raw = raw;
+        if (d.raw > d.smoothed)
+            d.smoothed += (d.raw - d.smoothed) * grCoef;
+        else
+            d.smoothed = d.raw;
+        if (d.smoothed < 1e-12)
+            d.smoothed = 0.0;
+    }
 
     double rate = 96000.0;
     double grCoef = 1.0;

@@ -131,48 +131,99 @@ double SidechainDetector::updateEnvelope(int detector, double x, double threshol
     return d.envelope;
 }
 
-void SidechainDetector::detectorBlock(int channel, const double* a, int n, double punch, double* level) noexcept
+namespace
 {
-    Channel& c = channels[channel];
-    double sc[kMaxLength], ms[kMaxLength];
-    // The filter and the mean square carry state from sample to sample: locals keep it in
-    // registers through the loop.
-    double ic1 = c.ic1, ic2 = c.ic2, meanSquare = c.ms;
-    const double coef = c8;
-    if (filterOn)
-    {
-        const double f1 = a1, f2 = a2, f3 = a3;
-        for (int j = 0; j < n; ++j)
-        {
-            const double d = a[j] - ic2;
-            const double bp = f1 * ic1 + f2 * d;
-            const double lp = ic2 + f2 * ic1 + f3 * d;
-            ic1 = 2.0 * bp - ic1;
-            ic2 = 2.0 * lp - ic2;
-            sc[j] = a[j] - k * bp - lp;
-            meanSquare += (sc[j] * sc[j] - meanSquare) * coef;
-            ms[j] = meanSquare;
-        }
-    }
-    else
-    {
-        for (int j = 0; j < n; ++j)
-        {
-            sc[j] = a[j];
-            meanSquare += (a[j] * a[j] - meanSquare) * coef;
-            ms[j] = meanSquare;
-        }
-    }
-    c.ic1 = ic1;
-    c.ic2 = ic2;
-    c.ms = meanSquare;
+// One step of the SC HPF (state-variable high-pass, trapezoidal integration) and of the
+// 8 ms mean square, with the state passed in so that a block loop keeps it in registers.
+struct FilterCoefficients { double a1, a2, a3, c8; };
 
-    if (punch > 0.0)
+inline double filteredStep(double x, double& ic1, double& ic2, double& meanSquare, const FilterCoefficients f) noexcept
+{
+    constexpr double k = 1.41421356237;
+    const double d = x - ic2;
+    const double bp = f.a1 * ic1 + f.a2 * d;
+    const double lp = ic2 + f.a2 * ic1 + f.a3 * d;
+    ic1 = 2.0 * bp - ic1;
+    ic2 = 2.0 * lp - ic2;
+    const double sc = x - k * bp - lp;
+    meanSquare += (sc * sc - meanSquare) * f.c8;
+    return sc;
+}
+
+inline void meanSquareStep(double x, double& meanSquare, double c8) noexcept
+{
+    meanSquare += (x * x - meanSquare) * c8;
+}
+} // namespace
+
+// Both channels side by side: each filter is a chain of dependent steps, and two
+// independent chains in one loop take little longer than one.
+void SidechainDetector::filterAndMeanSquare(int d, const double* const* a, int n, double (*sc)[kMaxLength],
+                                            double (*ms)[kMaxLength]) noexcept
+{
+    const FilterCoefficients f { a1, a2, a3, c8 };
+    Channel& l = channels[0];
+    Channel& r = channels[1];
+    double ic1l = l.ic1, ic2l = l.ic2, msl = l.ms;
+    double ic1r = r.ic1, ic2r = r.ic2, msr = r.ms;
+    const double* xl = a[0];
+    const double* xr = a[d - 1];
+    if (filterOn && d == 2)
         for (int j = 0; j < n; ++j)
-            level[j] = std::abs(sc[j]) * (1.0 - punch) + punch * std::sqrt(2.0 * ms[j]);
+        {
+            sc[0][j] = filteredStep(xl[j], ic1l, ic2l, msl, f);
+            sc[1][j] = filteredStep(xr[j], ic1r, ic2r, msr, f);
+            ms[0][j] = msl;
+            ms[1][j] = msr;
+        }
+    else if (filterOn)
+        for (int j = 0; j < n; ++j)
+        {
+            sc[0][j] = filteredStep(xl[j], ic1l, ic2l, msl, f);
+            ms[0][j] = msl;
+        }
+    else if (d == 2)
+        for (int j = 0; j < n; ++j)
+        {
+            meanSquareStep(xl[j], msl, f.c8);
+            meanSquareStep(xr[j], msr, f.c8);
+            sc[0][j] = xl[j];
+            sc[1][j] = xr[j];
+            ms[0][j] = msl;
+            ms[1][j] = msr;
+        }
     else
         for (int j = 0; j < n; ++j)
-            level[j] = std::abs(sc[j]) * (1.0 - punch) + 0.0;
+        {
+            meanSquareStep(xl[j], msl, f.c8);
+            sc[0][j] = xl[j];
+            ms[0][j] = msl;
+        }
+    l.ic1 = ic1l;
+    l.ic2 = ic2l;
+    l.ms = msl;
+    if (d == 2)
+    {
+        r.ic1 = ic1r;
+        r.ic2 = ic2r;
+        r.ms = msr;
+    }
+}
+
+void SidechainDetector::detectorBlock(int d, const double* const* a, int n, double punch, double* const* level) noexcept
+{
+    double sc[2][kMaxLength], ms[2][kMaxLength];
+    filterAndMeanSquare(d, a, n, sc, ms);
+    for (int c = 0; c < d; ++c)
+    {
+        double* out = level[c];
+        if (punch > 0.0)
+            for (int j = 0; j < n; ++j)
+                out[j] = std::abs(sc[c][j]) * (1.0 - punch) + punch * std::sqrt(2.0 * ms[c][j]);
+        else
+            for (int j = 0; j < n; ++j)
+                out[j] = std::abs(sc[c][j]) * (1.0 - punch) + 0.0;
+    }
 }
 
 void SidechainDetector::envelopeBlock(int detector, const double* x, int n, const double* thresholdLinear,

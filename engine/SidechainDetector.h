@@ -24,9 +24,10 @@ public:
     // Per detector and phase: advances the envelope and the hold; returns the envelope.
     double updateEnvelope(int detector, double x, double thresholdLinear) noexcept;
 
-    // The same over n double-rate samples of a sub-block (n <= kMaxLength). The filter and
-    // the mean square step sample by sample; the peak/RMS blend runs in SIMD lanes.
-    void detectorBlock(int channel, const double* a, int n, double punch, double* level) noexcept;
+    // The same over n double-rate samples of a sub-block (n <= kMaxLength) of d channels
+    // (a[c] in, level[c] out). The filter and the mean square step sample by sample, both
+    // channels in one loop; the peak/RMS blend runs in SIMD lanes.
+    void detectorBlock(int d, const double* const* a, int n, double punch, double* const* level) noexcept;
     // thresholdLinear holds one value per double-rate sample.
     void envelopeBlock(int detector, const double* x, int n, const double* thresholdLinear, double* envelope) noexcept;
 
@@ -37,6 +38,8 @@ public:
 private:
     struct Channel { double ic1 = 0, ic2 = 0, ms = 0; };
     double sidechainStep(Channel& c, double a) noexcept;
+    void filterAndMeanSquare(int d, const double* const* a, int n, double (*sc)[kMaxLength],
+                             double (*ms)[kMaxLength]) noexcept;
 
     static constexpr double k = 1.41421356237;   // Butterworth damping, Q ~ 0.7071
 

@@ -128,23 +128,91 @@ double ToneEqualiser::process(int channel, double x) noexcept
     return x;
 }
 
-void ToneEqualiser::processBlock(int channel, double* x, int m) noexcept
+namespace
 {
+struct SectionState { double z1, z2; };
+
+// One transposed direct form II step.
+inline double biquadStep(const Biquad& b, SectionState& s, double x) noexcept
+{
+    const double y = b.b0 * x + s.z1;
+    s.z1 = b.b1 * x - b.a1 * y + s.z2;
+    s.z2 = b.b2 * x - b.a2 * y;
+    return y;
+}
+
+// The sections in order over every sample of the channels, state in locals. Sections and
+// channels are compile-time counts so that the loop body is straight-line code.
+template <int Sections, int Channels>
+void runSections(const Biquad (&b)[Sections], SectionState (&s)[Channels][Sections], double* const* x, int m) noexcept
+{
+    for (int n = 0; n < m; ++n)
+        for (int c = 0; c < Channels; ++c)
+        {
+            double v = x[c][n];
+            for (int i = 0; i < Sections; ++i)
+                v = biquadStep(b[i], s[c][i], v);
+            x[c][n] = v;
+        }
+}
+
+template <int Sections>
+void runSections(const Biquad* b, SectionState (*s)[3], int d, double* const* x, int m) noexcept
+{
+    Biquad coefficients[Sections];
+    for (int i = 0; i < Sections; ++i)
+        coefficients[i] = b[i];
+    if (d == 2)
+    {
+        SectionState state[2][Sections];
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < Sections; ++i)
+                state[c][i] = s[c][i];
+        runSections(coefficients, state, x, m);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < Sections; ++i)
+                s[c][i] = state[c][i];
+    }
+    else
+    {
+        SectionState state[1][Sections];
+        for (int i = 0; i < Sections; ++i)
+            state[0][i] = s[0][i];
+        runSections(coefficients, state, x, m);
+        for (int i = 0; i < Sections; ++i)
+            s[0][i] = state[0][i];
+    }
+}
+} // namespace
+
+void ToneEqualiser::processBlock(int d, double* const* x, int m) noexcept
+{
+    // Only the sections that change something run (see process()): an empty identity
+    // section of every channel is skipped.
+    Biquad active[3];
+    SectionState state[2][3];
+    int used[3];
+    int count = 0;
     for (int i = 0; i < 3; ++i)
     {
-        const Biquad& b = sections[i];
-        State& s = states[channel][i];
-        if (passThrough[i] && s.z1 == 0.0 && s.z2 == 0.0)
-            continue;   // see process(): an empty identity section changes nothing
-        double z1 = s.z1, z2 = s.z2;
-        for (int n = 0; n < m; ++n)
-        {
-            const double y = b.b0 * x[n] + z1;
-            z1 = b.b1 * x[n] - b.a1 * y + z2;
-            z2 = b.b2 * x[n] - b.a2 * y;
-            x[n] = y;
-        }
-        s.z1 = z1;
-        s.z2 = z2;
+        bool empty = passThrough[i];
+        for (int c = 0; c < d; ++c)
+            empty = empty && states[c][i].z1 == 0.0 && states[c][i].z2 == 0.0;
+        if (empty)
+            continue;
+        active[count] = sections[i];
+        for (int c = 0; c < d; ++c)
+            state[c][count] = { states[c][i].z1, states[c][i].z2 };
+        used[count++] = i;
     }
+    switch (count)
+    {
+        case 1: runSections<1>(active, state, d, x, m); break;
+        case 2: runSections<2>(active, state, d, x, m); break;
+        case 3: runSections<3>(active, state, d, x, m); break;
+        default: return;
+    }
+    for (int k = 0; k < count; ++k)
+        for (int c = 0; c < d; ++c)
+            states[c][used[k]] = { state[c][k].z1, state[c][k].z2 };
 }

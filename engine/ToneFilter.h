@@ -26,8 +26,10 @@ public:
     // Once per sub-block with the smoothed tone and its target.
     void update(double tone, double target) noexcept;
     double process(int channel, double x) noexcept;
-    // The same over m samples of one channel, in place.
-    void processBlock(int channel, double* x, int m) noexcept;
+    // The same over m samples of d channels (x[c]), in place. The sections and channels
+    // step together in one loop: each is a chain of dependent steps, and independent
+    // chains side by side overlap.
+    void processBlock(int d, double* const* x, int m) noexcept;
 
     const Biquad& section(int i) const noexcept { return sections[i]; }
     bool isIdentity() const noexcept { return identity; }
