@@ -1,4 +1,5 @@
 #include "CompressorEngine.h"
+#include "VectorMath.h"
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -132,26 +133,12 @@ void CompressorEngine::processSubBlock(float* const* channels, int offset, int m
     Scratch& s = scratch;
     double* decimated[2] = { s.decimated[0], s.decimated[1] };
     tone.processBlock(d, decimated, m);
-    double wetEnergy = 0.0, outputEnergy = 0.0;
-    for (int i = 0; i < m; ++i)
-    {
-        const double agcGain = agcStart + (static_cast<double>(i) / m) * (agcEnd - agcStart);
-        const double g = agcGain * s.makeupGain[i];
-        for (int c = 0; c < d; ++c)
-        {
-            const double wet = s.decimated[c][i] / s.calScale[i];
-            wetEnergy += wet * wet;
-            const double drySig = s.dry[c][i];
-            const double inner = drySig + (wet * g - drySig) * s.mix[i];
-            double out = drySig + (inner - drySig) * engage;
-            if (! std::isfinite(out))
-                out = 0.0;
-            channels[c][offset + i] = static_cast<float>(out);
-            outputEnergy += out * out;
-        }
-        engage = engageTarget > engage ? std::min(engage + engageStep, engageTarget)
-                                       : std::max(engage - engageStep, engageTarget);
-    }
+    double energies[2] = { 0.0, 0.0 };   // wet, output
+    fillOutputTracks(m, agcStart, agcEnd);
+    const vmath::Kernels::Mix mix { s.calScale, s.outputGain, s.mix, s.engage };
+    for (int c = 0; c < d; ++c)
+        vmath::kernels().mixOutput(s.decimated[c], s.dry[c], mix, m, channels[c] + offset, energies);
+    const double wetEnergy = energies[0], outputEnergy = energies[1];
 
     const double dur = static_cast<double>(m) / sampleRate;
     autoGain.measure(inputEnergy, wetEnergy, d, m);
@@ -162,6 +149,29 @@ void CompressorEngine::processSubBlock(float* const* channels, int offset, int m
         inputMeanSquare = 0.0;
     if (outputMeanSquare < 1e-30)
         outputMeanSquare = 0.0;
+}
+
+// The auto gain's ramp times MAKE-UP, and the IN/OUT crossfade, per host sample.
+void CompressorEngine::fillOutputTracks(int m, double agcStart, double agcEnd) noexcept
+{
+    Scratch& s = scratch;
+    for (int i = 0; i < m; ++i)
+    {
+        const double agcGain = agcStart + (static_cast<double>(i) / m) * (agcEnd - agcStart);
+        s.outputGain[i] = agcGain * s.makeupGain[i];
+    }
+    if (engage == engageTarget)   // the usual case: no crossfade under way
+    {
+        for (int i = 0; i < m; ++i)
+            s.engage[i] = engage;
+        return;
+    }
+    for (int i = 0; i < m; ++i)
+    {
+        s.engage[i] = engage;
+        engage = engageTarget > engage ? std::min(engage + engageStep, engageTarget)
+                                       : std::max(engage - engageStep, engageTarget);
+    }
 }
 
 // Steps the per-sample smoothers through the sub-block and records what each stage reads,
@@ -244,18 +254,10 @@ double CompressorEngine::readInput(float* const* channels, int offset, int m, in
 {
     Scratch& s = scratch;
     double energy = 0.0;
-    for (int i = 0; i < m; ++i)
+    for (int c = 0; c < d; ++c)
     {
-        for (int c = 0; c < d; ++c)
-        {
-            double x = static_cast<double>(channels[c][offset + i]);
-            if (! std::isfinite(x))
-                x = 0.0;
-            s.dry[c][i] = dry.push(c, x);
-            s.input[c][i] = x;
-            energy += x * x;
-        }
-        dry.advance();
+        energy += vmath::kernels().readInput(channels[c] + offset, m, s.input[c]);
+        dry.pushBlock(c, s.input[c], m, s.dry[c]);
     }
     return energy;
 }

@@ -53,6 +53,7 @@ private:
         GainComputer::LawTrack law;
         double thresholdLinear[kOversampledBlock];
         double makeupGain[kSubBlock], mix[kSubBlock], calScale[kSubBlock];
+        double outputGain[kSubBlock], engage[kSubBlock];   // auto gain x MAKE-UP; IN/OUT crossfade
         double input[2][kSubBlock], dry[2][kSubBlock], decimated[2][kSubBlock];
         double oversampled[2][kOversampledBlock], audio[2][kOversampledBlock], level[2][kOversampledBlock];
         double detectorInput[kOversampledBlock], envelope[2][kOversampledBlock];
@@ -64,6 +65,7 @@ private:
     void recordSettings(int i) noexcept;
     double readInput(float* const* channels, int offset, int m, int d) noexcept;
     void runWetPath(int m, int d, bool linked) noexcept;
+    void fillOutputTracks(int m, double agcStart, double agcEnd) noexcept;
 
     double sampleRate = 48000.0;
     double oversampledRate = 96000.0;

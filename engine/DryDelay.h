@@ -1,22 +1,26 @@
 #pragma once
+#include <cstring>
 
 // The unprocessed path, delayed by the oversampler's 47 samples so that MIX and IN/OUT
-// blend dry and wet without comb filtering.
+// blend dry and wet without comb filtering. Each channel keeps a straight line (the last
+// 47 inputs, then the new ones), so a whole sub-block goes in and out by copying.
 class DryDelay
 {
 public:
     static constexpr int kDelay = 47;
+    static constexpr int kMaxBlock = 32;
 
     void reset() noexcept { *this = DryDelay {}; }
-    // Writes x at the write position and returns the sample written 47 positions back.
-    double push(int channel, double x) noexcept
+    // Takes m samples (m <= kMaxBlock) of one channel and writes the m samples 47 back.
+    void pushBlock(int channel, const double* x, int m, double* delayed) noexcept
     {
-        ring[channel][index] = x;
-        return ring[channel][(index - kDelay) & 63];
+        double* l = line[channel];
+        const size_t bytes = sizeof(double) * static_cast<size_t>(m);
+        std::memcpy(l + kDelay, x, bytes);
+        std::memcpy(delayed, l, bytes);
+        std::memmove(l, l + m, sizeof(double) * kDelay);
     }
-    void advance() noexcept { index = (index + 1) & 63; }
 
 private:
-    double ring[2][64] {};
-    int index = 0;
+    double line[2][kDelay + kMaxBlock] {};
 };

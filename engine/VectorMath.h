@@ -45,6 +45,15 @@ struct Kernels
     void (*gainReduction)(const double* envelope, const GainLaw& law, int n, double* reduction) noexcept;
     // gain = 10^(-reduction / 20) and 1 - gain.
     void (*gainFromReduction)(const double* reduction, int n, double* gain, double* oneMinusGain) noexcept;
+
+    // The host-rate edges of the engine, one channel at a time.
+    // readInput: out = in as double, non-finite samples as 0; returns the sum of out^2.
+    double (*readInput)(const float* in, int m, double* out) noexcept;
+    // mixOutput: wet = x / calScale, o = dry + (dry + (wet * gain - dry) * mix - dry) * engage,
+    // out = o as float (0 where o is not finite); adds the sums of wet^2 and out^2 to
+    // energies[0] and energies[1].
+    struct Mix { const double *calScale, *gain, *mix, *engage; };
+    void (*mixOutput)(const double* x, const double* dry, const Mix& mix, int m, float* out, double* energies) noexcept;
 };
 
 const Kernels& kernels() noexcept;

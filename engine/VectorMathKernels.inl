@@ -329,10 +329,64 @@ void gainFromReductionBatch(const double* reduction, int n, double* gain, double
         write(oneMinusGain, i, splat(1.0) - g);
     });
 }
+
+typedef float VF __attribute__((vector_size(16)));
+
+VMATH_INLINE V finiteOrZero(V v)
+{
+    const V magnitude = asDouble(asInt(v) & ~asInt(splat(-0.0)));
+    return select(magnitude <= splat(1.7976931348623157e308), v, splat(0.0));   // false for NaN
+}
+
+VMATH_INLINE double sumLanes(V v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+
+double readInputBatch(const float* in, int m, double* out) noexcept
+{
+    V energy = splat(0.0);
+    int i = 0;
+    for (; i + 4 <= m; i += 4)
+    {
+        VF f;
+        std::memcpy(&f, in + i, sizeof f);
+        const V x = finiteOrZero(__builtin_convertvector(f, V));
+        store(out + i, x);
+        energy += x * x;
+    }
+    double total = sumLanes(energy);
+    for (; i < m; ++i)
+    {
+        const double x = static_cast<double>(in[i]);
+        out[i] = x - x == 0.0 ? x : 0.0;   // x - x is NaN for infinities and NaN
+        total += out[i] * out[i];
+    }
+    return total;
+}
+
+void mixOutputBatch(const double* x, const double* dry, const Kernels::Mix& mix, int m, float* out,
+                    double* energies) noexcept
+{
+    V wetEnergy = splat(0.0), outEnergy = splat(0.0);
+    overLanes(m, [&](int i, auto in, auto) {
+        const V wet = in(x, i, 0.0) / in(mix.calScale, i, 1.0);
+        const V drySignal = in(dry, i, 0.0);
+        const V inner = drySignal + (wet * in(mix.gain, i, 0.0) - drySignal) * in(mix.mix, i, 0.0);
+        const V o = finiteOrZero(drySignal + (inner - drySignal) * in(mix.engage, i, 0.0));
+        wetEnergy += wet * wet;   // padded lanes are 0
+        outEnergy += o * o;
+        const VF f = __builtin_convertvector(o, VF);
+        if (i + 4 <= m)
+            std::memcpy(out + i, &f, sizeof f);
+        else
+            for (int j = 0; i + j < m; ++j)
+                out[i + j] = f[j];
+    });
+    energies[0] += sumLanes(wetEnergy);
+    energies[1] += sumLanes(outEnergy);
+}
 } // namespace
 
 extern const Kernels kernels;
 const Kernels kernels { expBatch,         log10Batch,          tanhBatch,          halfBandBatch,
                         valveBlendBatch,  compressionValveBatch, transformerBatch, gainReductionBatch,
-                        gainFromReductionBatch };
+                        gainFromReductionBatch, readInputBatch, mixOutputBatch };
 } // namespace vmath::VMATH_NAMESPACE
