@@ -1,5 +1,6 @@
 #include "ColourStages.h"
 #include "VectorMath.h"
+#include <algorithm>
 #include <cmath>
 
 void ColourStages::prepare(double oversampledRate) noexcept
@@ -78,13 +79,12 @@ void ColourStages::inputBlock(int d, const double* const* u, int n, const Track&
     double scaled[2][kMaxLength];
     const double* s[2] = { scaled[0], scaled[1] };
     const bool valveOn = anyPositive(t.driveAmount, n);   // CLEAN bypasses the input valve
-    const vmath::Kernels::Valve valve { t.inputValveGain, t.valveBias, t.tanhBias, t.slopeAtBias, t.driveAmount };
     for (int c = 0; c < d; ++c)
     {
         for (int j = 0; j < n; ++j)
             scaled[c][j] = t.calScale[j] * u[c][j];
         if (valveOn)
-            vmath::kernels().valveBlend(scaled[c], scaled[c], valve, n, scaled[c]);
+            valve(t.inputValveGain, scaled[c], scaled[c], n, t, scaled[c]);
     }
     dcBlock(&Channel::in, d, s, n, a);
 }
@@ -106,16 +106,44 @@ void ColourStages::outputBlock(int d, const double* const* a, const double* cons
         k.compressionValve(a[c], gain[c], oneMinusGain[c], t.compressionDrive, t.compressionBias, n, valved[c]);
     transformerLowPass(d, v, n, t, lp);
     if (anyPositive(t.driveAmount, n))
-    {
-        const vmath::Kernels::Valve valve { t.outputValveGain, t.valveBias, t.tanhBias, t.slopeAtBias, t.driveAmount };
         for (int c = 0; c < d; ++c)
         {
             double shaped[kMaxLength];
-            k.transformer(valved[c], low[c], t.transformerDrive, t.driveAmount, n, shaped);
-            k.valveBlend(shaped, valved[c], valve, n, valved[c]);
+            transformer(valved[c], low[c], n, t, shaped);
+            valve(t.outputValveGain, shaped, valved[c], n, t, valved[c]);
         }
-    }
     dcBlock(&Channel::out, d, v, n, y);
+}
+
+// A valve blended against base. Settled settings go to the kernel as scalars: fewer
+// loads, and one reciprocal instead of a division per lane.
+void ColourStages::valve(const double* valveGain, const double* x, const double* base, int n, const Track& t,
+                         double* out) noexcept
+{
+    if (! t.settled)
+    {
+        const vmath::Kernels::Valve v { valveGain, t.valveBias, t.tanhBias, t.slopeAtBias, t.driveAmount };
+        vmath::kernels().valveBlend(x, base, v, n, out);
+        return;
+    }
+    const double amount = t.driveAmount[0];
+    if (! (amount > 0.0))
+    {
+        std::copy(base, base + n, out);
+        return;
+    }
+    const double k = valveGain[0];
+    const vmath::Kernels::ValveConstants v { k, t.valveBias[0], t.tanhBias[0], 1.0 / (t.slopeAtBias[0] * k), amount };
+    vmath::kernels().valveBlendConstant(x, base, v, n, out);
+}
+
+void ColourStages::transformer(const double* a, const double* lp, int n, const Track& t, double* out) noexcept
+{
+    if (! t.settled)
+        return vmath::kernels().transformer(a, lp, t.transformerDrive, t.driveAmount, n, out);
+    if (t.driveAmount[0] > 0.0 && t.transformerDrive[0] > 1e-4)
+        return vmath::kernels().transformerConstant(a, lp, t.transformerDrive[0], n, out);
+    std::copy(a, a + n, out);
 }
 
 // The transformer's 100 Hz low-pass. While CLEAN it keeps running so that it is current
@@ -124,6 +152,20 @@ void ColourStages::transformerLowPass(int d, const double* const* a, int n, cons
 {
     const double coef = c100;
     double low0 = channels[0].lp, low1 = channels[1].lp;
+    const bool running = ! (t.driveAmount[0] > 0.0) || t.transformerDrive[0] > 1e-4;
+    if (t.settled && running && d == 2)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            low0 += (a[0][j] - low0) * coef;
+            low1 += (a[1][j] - low1) * coef;
+            lp[0][j] = low0;
+            lp[1][j] = low1;
+        }
+        channels[0].lp = low0;
+        channels[1].lp = low1;
+        return;
+    }
     for (int j = 0; j < n; ++j)
     {
         if (! (t.driveAmount[j] > 0.0) || t.transformerDrive[j] > 1e-4)

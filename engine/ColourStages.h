@@ -23,6 +23,7 @@ public:
         double tanhBias[kMaxLength], slopeAtBias[kMaxLength];   // tanh(valveBias), 1 - tanh^2(valveBias)
         double inputValveGain[kMaxLength];                       // driveGain / 6
         double outputValveGain[kMaxLength];                      // 0.7 * driveGain / 6
+        bool settled = false;   // every entry holds the same values: the curves read them as scalars
     };
 
     void prepare(double oversampledRate) noexcept;
@@ -55,6 +56,9 @@ private:
     // The filters with memory run both channels in one loop: each is a chain of dependent
     // steps, and two independent chains side by side take little longer than one.
     void dcBlock(DcBlocker Channel::*which, int d, const double* const* x, int n, double* const* y) noexcept;
+    static void valve(const double* valveGain, const double* x, const double* base, int n, const Track& t,
+                      double* out) noexcept;
+    static void transformer(const double* a, const double* lp, int n, const Track& t, double* out) noexcept;
     void transformerLowPass(int d, const double* const* a, int n, const Track& t, double* const* lp) noexcept;
 
     double r = 0.9997;    // 3 Hz first-order high-pass pole

@@ -191,9 +191,11 @@ void CompressorEngine::smoothSettings(int m) noexcept
                 recordSettings(i);
             tracksSettled = true;
         }
+        scratch.colour.settled = true;
         return;
     }
     tracksSettled = false;
+    scratch.colour.settled = false;
     for (int i = 0; i < m; ++i)
     {
         if (! smoothingSettled)

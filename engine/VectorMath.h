@@ -29,6 +29,11 @@ struct Kernels
     // shape(x) = (tanh(k x + bias) - tanhBias) / (slopeAtBias k).
     struct Valve { const double *k, *bias, *tanhBias, *slopeAtBias, *amount; };
     void (*valveBlend)(const double* x, const double* base, const Valve& v, int n, double* out) noexcept;
+    // The same with settled settings, one value for every lane (amount > 0), and the
+    // division by slopeAtBias k done as a product with its reciprocal (within an ulp).
+    struct ValveConstants { double k, bias, tanhBias, inverseSlope, amount; };
+    void (*valveBlendConstant)(const double* x, const double* base, const ValveConstants& v, int n,
+                               double* out) noexcept;
     // compressionValve: vm = oneMinusGain * drive; out = gain * (vm > 1e-4 ? shape(a) : a)
     // with k = vm and bias = vm * biasScale.
     void (*compressionValve)(const double* a, const double* gain, const double* oneMinusGain, const double* drive,
@@ -36,6 +41,9 @@ struct Kernels
     // transformer: out = amount > 0 and drive > 1e-4 ? tanh(lp drive) / drive + (a - lp) : a.
     void (*transformer)(const double* a, const double* lp, const double* drive, const double* amount, int n,
                         double* out) noexcept;
+
+    // The same with a settled drive above 1e-4 and amount > 0 (1 / drive as a product).
+    void (*transformerConstant)(const double* a, const double* lp, double drive, int n, double* out) noexcept;
 
     // The gain computer's level curve: for each envelope value (detector units) the raw gain
     // reduction in dB, 0 at or below 1e-12 (silence). Per-lane law settings: the vari-mu

@@ -259,6 +259,18 @@ void valveBlendBatch(const double* x, const double* base, const Kernels::Valve& 
     });
 }
 
+void valveBlendConstantBatch(const double* x, const double* base, const Kernels::ValveConstants& v, int n,
+                             double* out) noexcept
+{
+    const V k = splat(v.k), bias = splat(v.bias), tanhBias = splat(v.tanhBias);
+    const V inverseSlope = splat(v.inverseSlope), amount = splat(v.amount);
+    overLanes(n, [&](int i, auto in, auto write) {
+        const V b = in(base, i, 0.0);
+        const V shaped = (tanhV(mulAdd(k, in(x, i, 0.0), bias)) - tanhBias) * inverseSlope;
+        write(out, i, mulAdd(amount, shaped - b, b));
+    });
+}
+
 void compressionValveBatch(const double* a, const double* gain, const double* oneMinusGain, const double* drive,
                            const double* biasScale, int n, double* out) noexcept
 {
@@ -280,6 +292,15 @@ void transformerBatch(const double* a, const double* lp, const double* drive, co
         const V saturated = tanhV(low * td) / td + (x - low);
         const VI on = (in(amount, i, 0.0) > splat(0.0)) & (td > splat(1e-4));
         write(out, i, select(on, saturated, x));
+    });
+}
+
+void transformerConstantBatch(const double* a, const double* lp, double drive, int n, double* out) noexcept
+{
+    const V td = splat(drive), inverse = splat(1.0 / drive);
+    overLanes(n, [&](int i, auto in, auto write) {
+        const V low = in(lp, i, 0.0);
+        write(out, i, tanhV(low * td) * inverse + (in(a, i, 0.0) - low));
     });
 }
 
@@ -386,7 +407,17 @@ void mixOutputBatch(const double* x, const double* dry, const Kernels::Mix& mix,
 } // namespace
 
 extern const Kernels kernels;
-const Kernels kernels { expBatch,         log10Batch,          tanhBatch,          halfBandBatch,
-                        valveBlendBatch,  compressionValveBatch, transformerBatch, gainReductionBatch,
-                        gainFromReductionBatch, readInputBatch, mixOutputBatch };
+const Kernels kernels { expBatch,
+                        log10Batch,
+                        tanhBatch,
+                        halfBandBatch,
+                        valveBlendBatch,
+                        valveBlendConstantBatch,
+                        compressionValveBatch,
+                        transformerBatch,
+                        transformerConstantBatch,
+                        gainReductionBatch,
+                        gainFromReductionBatch,
+                        readInputBatch,
+                        mixOutputBatch };
 } // namespace vmath::VMATH_NAMESPACE

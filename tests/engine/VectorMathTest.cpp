@@ -174,3 +174,87 @@ TEST(VectorMath, FusedValveCurvesFollowTheirFormulas)
         }
     }
 }
+
+// Settled settings: the scalar kernels give what the per-lane ones give for the same
+// values in every lane (a reciprocal instead of a division: within an ulp or two).
+TEST(VectorMath, SettledValveCurvesMatchThePerLaneKernels)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> signal(-3, 3);
+    const int n = 61;   // a partial last vector
+    std::vector<double> x(n), base(n), lp(n);
+    for (int j = 0; j < n; ++j)
+    {
+        x[j] = signal(rng);
+        base[j] = signal(rng);
+        lp[j] = signal(rng);
+    }
+    struct Settings { double k, bias, amount, drive; };
+    for (const Settings& s : { Settings { 0.5, 0.0, 0.3, 0.01 }, Settings { 1.7, 0.15, 1.0, 1.2 },
+                               Settings { 3.2, 0.2, 0.05, 4.0 } })
+        for (vmath::Isa isa : buildsHere())
+        {
+            const vmath::Kernels& kk = kernelsOf(isa);
+            const double tb = std::tanh(s.bias), slope = 1 - tb * tb;
+            const std::vector<double> k(n, s.k), bias(n, s.bias), tbs(n, tb), slopes(n, slope), amount(n, s.amount),
+                drive(n, s.drive);
+            std::vector<double> lanes(n), settled(n);
+            kk.valveBlend(x.data(), base.data(), { k.data(), bias.data(), tbs.data(), slopes.data(), amount.data() }, n,
+                          lanes.data());
+            kk.valveBlendConstant(x.data(), base.data(), { s.k, s.bias, tb, 1.0 / (slope * s.k), s.amount }, n,
+                                  settled.data());
+            for (int j = 0; j < n; ++j)
+                EXPECT_NEAR(settled[j], lanes[j], 1e-14) << "valve " << j;
+            kk.transformer(x.data(), lp.data(), drive.data(), amount.data(), n, lanes.data());
+            kk.transformerConstant(x.data(), lp.data(), s.drive, n, settled.data());
+            for (int j = 0; j < n; ++j)
+                EXPECT_NEAR(settled[j], lanes[j], 1e-14) << "transformer " << j;
+        }
+}
+
+// The host-rate edges: non-finite samples read and written as 0, energies summed.
+TEST(VectorMath, InputReadAndOutputMixFollowTheirFormulas)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const std::vector<float> in { 0.5f, -0.25f, nan, inf, -inf, 1e-3f, 0.75f, -1.0f, 0.125f };
+    const int m = static_cast<int>(in.size());
+    std::vector<double> dry(m), cal(m, 0.7), gain(m, 1.3), mix(m, 0.6), engage(m);
+    for (int i = 0; i < m; ++i)
+    {
+        dry[i] = 0.1 * i - 0.3;
+        engage[i] = 1.0 - 0.05 * i;
+    }
+    std::vector<double> x { 0.2, -0.4, 1e308, 0.5, 0.3, -0.1, 0.0, 0.9, -0.6 };   // 1e308 * 1.3 overflows
+    for (vmath::Isa isa : buildsHere())
+    {
+        const vmath::Kernels& kk = kernelsOf(isa);
+        std::vector<double> read(m);
+        const double energy = kk.readInput(in.data(), m, read.data());
+        double expectedEnergy = 0;
+        for (int i = 0; i < m; ++i)
+        {
+            const double v = std::isfinite(in[i]) ? static_cast<double>(in[i]) : 0.0;
+            EXPECT_EQ(read[i], v) << i;
+            expectedEnergy += v * v;
+        }
+        EXPECT_NEAR(energy, expectedEnergy, 1e-15);
+
+        std::vector<float> out(m);
+        double energies[2] = { 1.0, 2.0 };   // added to, not overwritten
+        kk.mixOutput(x.data(), dry.data(), { cal.data(), gain.data(), mix.data(), engage.data() }, m, out.data(), energies);
+        double wetSum = 1.0, outSum = 2.0;
+        for (int i = 0; i < m; ++i)
+        {
+            const double wet = x[i] / cal[i];
+            const double inner = dry[i] + (wet * gain[i] - dry[i]) * mix[i];
+            double o = dry[i] + (inner - dry[i]) * engage[i];
+            if (! std::isfinite(o))
+                o = 0.0;
+            EXPECT_EQ(out[i], static_cast<float>(o)) << i;
+            wetSum += wet * wet;
+            outSum += o * o;
+        }
+        EXPECT_DOUBLE_EQ(energies[0], wetSum);
+        EXPECT_DOUBLE_EQ(energies[1], outSum);
+    }
+}
