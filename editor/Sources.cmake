@@ -8,8 +8,3 @@ target_sources(vesk_shell PRIVATE
     ${PROJECT_SOURCE_DIR}/editor/Facade.cpp
     ${PROJECT_SOURCE_DIR}/editor/VeskEditor.cpp
     ${PROJECT_SOURCE_DIR}/glue/BoutonAuto.cpp)
-
-# The editor's snapshot program lives with the other snapshot tools.
-if(EXISTS ${PROJECT_SOURCE_DIR}/tools/snapshot/editor/CMakeLists.txt)
-    add_subdirectory(${PROJECT_SOURCE_DIR}/tools/snapshot/editor ${PROJECT_BINARY_DIR}/tools/snapshot/editor)
-endif()

@@ -1,6 +1,7 @@
-// vesk-snapshot: draws the faceplate headless and writes PNG files for people to look at.
+// vesk-snapshot: draws the faceplate and the editor headless and writes PNG files for people to look at.
 //
 //   vesk-snapshot --widgets <folder> [--scale <factor>]
+//   vesk-snapshot --editor <folder>
 //
 // Each mode lives in its own source file and is listed once in the table below.
 #include "Snapshot.h"
@@ -10,6 +11,7 @@
 namespace snapshot
 {
 bool renderWidgets (const Options&);
+bool renderEditor (const Options&);
 }
 
 namespace
@@ -18,6 +20,7 @@ const std::map<juce::String, std::pair<snapshot::Mode, const char*>>& modes()
 {
     static const std::map<juce::String, std::pair<snapshot::Mode, const char*>> table {
         { "--widgets", { snapshot::renderWidgets, "every widget in its states, and the plate" } },
+        { "--editor", { snapshot::renderEditor, "the whole editor, light and dark, at 1x and 2x (--scale does not apply)" } },
     };
     return table;
 }

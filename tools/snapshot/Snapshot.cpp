@@ -1,5 +1,6 @@
 #include "Snapshot.h"
 #include "Fonts.h"
+#include <iostream>
 
 namespace snapshot
 {
@@ -16,6 +17,25 @@ bool savePng (const juce::Image& image, const juce::File& file)
         return false;
     juce::PNGImageFormat png;
     return png.writeImageToStream (image, out);
+}
+
+bool saveAll (const juce::File& folder, const std::vector<std::pair<juce::String, juce::Image>>& pictures)
+{
+    bool ok = true;
+    for (const auto& [name, image] : pictures)
+    {
+        const auto file = folder.getChildFile (name);
+        const bool saved = savePng (image, file);
+        std::cout << (saved ? "wrote " : "FAILED ") << file.getFullPathName() << "  "
+                  << image.getWidth() << " x " << image.getHeight() << "\n";
+        ok = ok && saved;
+    }
+    return ok;
+}
+
+void setPlainValue (juce::RangedAudioParameter& parameter, float value)
+{
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
 }
 
 juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, juce::ModifierKeys modifiers)

@@ -1,32 +1,37 @@
-// --widgets: every widget in its states, the bare plate and the assembled faceplate.
+// --widgets: every widget in its states, the bare plate and the assembled faceplate. The
+// widgets stand on the editor's own layout and attach to the plug-in's own parameters, so
+// scales, legends and value readouts are the ones the user sees.
 #include "Bouton.h"
-#include "FaceplateContent.h"
+#include "Facade.h"
+#include "FaceplateLayout.h"
 #include "Hublot.h"
 #include "Levier.h"
 #include "Plaque.h"
 #include "Snapshot.h"
-#include "StandInParameters.h"
+#include "VeskProcessor.h"
 #include "Voyant.h"
 #include "VuMetre.h"
 #include <iostream>
-#include <map>
 
 namespace snapshot
 {
 namespace
 {
-// Owns everything a picture is made of; parameters live in banks so that the same
-// parameter can be shown at several values side by side.
+// Owns everything a picture is made of. Parameters live in banks (one processor each) so
+// that the same parameter can be shown at several values side by side.
 struct Workshop
 {
-    std::vector<std::unique_ptr<StandInParameters>> banks;
-    std::vector<std::unique_ptr<juce::Component>> parts;
+    std::vector<std::unique_ptr<VeskProcessor>> banks;
+    VeskProcessor plateProcessor;   // the assembled faceplate's, left at the defaults
+    std::vector<std::unique_ptr<juce::Component>> parts;   // after the processors: destroyed first
 
-    StandInParameters& bank (size_t index)
+    juce::RangedAudioParameter& parameter (const juce::String& id, size_t bankIndex)
     {
-        while (banks.size() <= index)
-            banks.push_back (std::make_unique<StandInParameters>());
-        return *banks[index];
+        while (banks.size() <= bankIndex)
+            banks.push_back (std::make_unique<VeskProcessor>());
+        auto* p = banks[bankIndex]->valueTree.getParameter (id);
+        jassert (p != nullptr);
+        return *p;
     }
 
     template <typename T, typename... Args>
@@ -38,38 +43,35 @@ struct Workshop
         return ref;
     }
 
-    // The knob of the faceplate for this parameter, attached to a bank, sized as on the plate.
-    Bouton& knob (const juce::String& id, size_t bankIndex)
+    // The faceplate's knob for this parameter at a value in its own units, sized as on the plate.
+    Bouton& knobAt (const juce::String& id, float value, size_t bankIndex)
     {
-        for (auto& k : faceplate::knobs())
-            if (id == k.parameterId)
+        auto& p = parameter (id, bankIndex);
+        setPlainValue (p, value);
+        for (auto& spec : layout::knobs())
+            if (id == spec.parameterId)
             {
-                auto& b = make<Bouton> (bank (bankIndex).get (id), k.settings, "");
-                b.setSize (k.bounds.getWidth(), k.bounds.getHeight());
+                auto& b = make<Bouton> (p, std::move (spec.settings), "");
+                b.setSize (spec.bounds.getWidth(), spec.bounds.getHeight());
                 return b;
             }
         jassertfalse;
-        return make<Bouton> (bank (bankIndex).get (id), KnobSettings {}, "");
-    }
-
-    Bouton& knobAt (const juce::String& id, float value, size_t bankIndex)
-    {
-        bank (bankIndex).set (id, value);
-        return knob (id, bankIndex);
+        return make<Bouton> (p, KnobSettings {}, "");
     }
 
     Levier& lever (const juce::String& id, float value, size_t bankIndex)
     {
-        bank (bankIndex).set (id, value);
-        for (auto& l : faceplate::levers())
-            if (id == l.parameterId)
+        auto& p = parameter (id, bankIndex);
+        setPlainValue (p, value);
+        for (const auto& spec : layout::levers())
+            if (id == spec.parameterId)
             {
-                auto& lev = make<Levier> (bank (bankIndex).get (id), l.upperLabel, l.lowerLabel, l.upperState, "");
-                lev.setSize (l.bounds.getWidth(), l.bounds.getHeight());
+                auto& lev = make<Levier> (p, spec.upperLabel, spec.lowerLabel, spec.upperState, "");
+                lev.setSize (spec.bounds.getWidth(), spec.bounds.getHeight());
                 return lev;
             }
         jassertfalse;
-        return make<Levier> (bank (bankIndex).get (id), "", "", true, "");
+        return make<Levier> (p, "", "", true, "");
     }
 };
 
@@ -87,7 +89,7 @@ Bouton& inactive (Bouton& b)
 
 juce::Image knobSheet (Workshop& w, float scale)
 {
-    const auto minus = juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92"));
+    const auto minus = juce::String::fromUTF8 ("−");
     return sheet ({
         { { &w.knobAt ("compress", 0, 0), "COMPRESS 0" }, { &w.knobAt ("compress", 3, 1), "COMPRESS 3" },
           { &w.knobAt ("compress", 10, 2), "COMPRESS 10" }, { &hovered (w.knobAt ("makeup", 2.5f, 3)), "MAKE-UP, mouse over" } },
@@ -108,9 +110,9 @@ juce::Image knobSheet (Workshop& w, float scale)
 
 juce::Image leverAndLampSheet (Workshop& w, float scale)
 {
-    auto lamp = [&w] (juce::Colour colour, float level, int size) -> Voyant&
+    auto lamp = [&w] (juce::uint32 colour, float level, int size) -> Voyant&
     {
-        auto& v = w.make<Voyant> (colour);
+        auto& v = w.make<Voyant> (juce::Colour (colour));
         v.setSize (size, size);
         v.setLevel (level);
         return v;
@@ -118,23 +120,25 @@ juce::Image leverAndLampSheet (Workshop& w, float scale)
     auto& mono = w.lever ("channel", 0, 2);
     mono.setInactive (true);
 
+    using layout::autoGainLampColour, layout::inLampColour;
     return sheet ({
         { { &w.lever ("density", 0, 0), "DENSITY off" }, { &w.lever ("density", 1, 1), "DENSITY on" },
           { &w.lever ("bypass", 0, 0), "bypass off" }, { &w.lever ("bypass", 1, 1), "bypass on" },
           { &w.lever ("channel", 1, 0), "DUAL" }, { &mono, "CHANNEL inactive" } },
-        { { &lamp (faceplate::inLampColour, 0, 30), "IN 0" }, { &lamp (faceplate::inLampColour, 0.25f, 30), "IN 0,25" },
-          { &lamp (faceplate::inLampColour, 1, 30), "IN 1" }, { &lamp (faceplate::inLampColour, 1, 60), "IN 1 unclipped" },
-          { &lamp (faceplate::autoGainLampColour, 0, 30), "AGC 0" }, { &lamp (faceplate::autoGainLampColour, 0.25f, 30), "AGC 0,25" },
-          { &lamp (faceplate::autoGainLampColour, 1, 30), "AGC 1" }, { &lamp (faceplate::autoGainLampColour, 1, 60), "AGC 1 unclipped" } },
+        { { &lamp (inLampColour, 0, 30), "IN 0" }, { &lamp (inLampColour, 0.25f, 30), "IN 0,25" },
+          { &lamp (inLampColour, 1, 30), "IN 1" }, { &lamp (inLampColour, 1, 60), "IN 1 unclipped" },
+          { &lamp (autoGainLampColour, 0, 30), "AGC 0" }, { &lamp (autoGainLampColour, 0.25f, 30), "AGC 0,25" },
+          { &lamp (autoGainLampColour, 1, 30), "AGC 1" }, { &lamp (autoGainLampColour, 1, 60), "AGC 1 unclipped" } },
     }, scale);
 }
 
 juce::Image meterSheet (Workshop& w, float scale)
 {
+    const auto minus = juce::String::fromUTF8 ("−");
     auto meter = [&w] (int mode, bool active, float gr, float in, float out) -> VuMetre&
     {
         auto& m = w.make<VuMetre>();
-        m.setSize (faceplate::vuMeterBounds.getWidth(), faceplate::vuMeterBounds.getHeight());
+        m.setSize (layout::vuMeterBounds.getWidth(), layout::vuMeterBounds.getHeight());
         m.setReading (mode, active, gr, in, out);
         m.placeNeedle();
         return m;
@@ -142,72 +146,43 @@ juce::Image meterSheet (Workshop& w, float scale)
     auto valve = [&w] (float glow) -> Hublot&
     {
         auto& h = w.make<Hublot>();
-        h.setSize (faceplate::valveWindowBounds.getWidth(), faceplate::valveWindowBounds.getHeight());
+        h.setSize (layout::valveWindowBounds.getWidth(), layout::valveWindowBounds.getHeight());
         h.setGlow (glow);
         return h;
     };
     return sheet ({
-        { { &meter (0, true, 6, -10, -16), "GR 6 dB" }, { &meter (1, true, 0, -3, -3), "INPUT " + juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) + "3 dB" },
+        { { &meter (0, true, 6, -10, -16), "GR 6 dB" }, { &meter (1, true, 0, -3, -3), "INPUT " + minus + "3 dB" },
           { &meter (2, true, 0, 0, 8), "OUTPUT +8 dB (stop)" } },
-        { { &meter (3, true, 0, -10, -35), "OUTPUT - INPUT at " + juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) + "25" },
+        { { &meter (3, true, 0, -10, -35), "OUTPUT - INPUT at " + minus + "25" },
           { &meter (0, false, 6, -10, -16), "bypassed" }, { &meter (1, true, 0, -60, -60), "silence" } },
         { { &valve (0), "glow 0" }, { &valve (0.25f), "glow 0,25" }, { &valve (0.5f), "glow 0,5" }, { &valve (1), "glow 1" } },
     }, scale);
 }
 
-// The plate with every widget at its place, as the editor lays it out (without the glue
-// button and the status strip, which are not widgets).
+// The editor's own faceplate at its default settings, cut to the plate: every widget at its
+// place, ATTACK and RECOVERY dimmed because TIMING stands on a preset. The glue button and
+// the status strip are not widgets and stay out of the picture.
 juce::Image assembledFaceplate (Workshop& w, float scale)
 {
-    auto& panel = w.make<juce::Component>();
-    panel.setSize (faceplate::plateBounds.getWidth(), faceplate::plateBounds.getHeight());
-
-    auto& plate = w.make<Plaque>();
-    faceplate::engrave (plate);
-    plate.setBounds (faceplate::plateBounds);
-    panel.addAndMakeVisible (plate);
-
-    auto& params = w.bank (10);
-    for (auto& k : faceplate::knobs())
-    {
-        auto& b = w.make<Bouton> (params.get (k.parameterId), k.settings, "");
-        b.setBounds (k.bounds);
-        panel.addAndMakeVisible (b);
-        if (juce::String (k.parameterId) == "attack" || juce::String (k.parameterId) == "recovery")
-            b.setInactive (true);   // TIMING stands on a preset, not VAR
-    }
-    for (auto& l : faceplate::levers())
-    {
-        auto& lev = w.make<Levier> (params.get (l.parameterId), l.upperLabel, l.lowerLabel, l.upperState, "");
-        lev.setBounds (l.bounds);
-        panel.addAndMakeVisible (lev);
-    }
-    auto& inLamp = w.make<Voyant> (faceplate::inLampColour);
-    inLamp.setBounds (faceplate::inLampBounds);
-    inLamp.setLevel (1);
-    panel.addAndMakeVisible (inLamp);
-    auto& agcLamp = w.make<Voyant> (faceplate::autoGainLampColour);
-    agcLamp.setBounds (faceplate::autoGainLampBounds);
-    panel.addAndMakeVisible (agcLamp);
-
-    auto& vu = w.make<VuMetre>();
-    vu.setBounds (faceplate::vuMeterBounds);
+    auto& facade = w.make<VeskEditor::Facade> (w.plateProcessor);
+    facade.getGlueButton().setVisible (false);
+    facade.getInLamp().setLevel (1.0f);
+    auto& vu = facade.getVuMeter();
     vu.setReading (0, true, 4.5f, -12, -16);
     vu.placeNeedle();
-    panel.addAndMakeVisible (vu);
-    auto& valve = w.make<Hublot>();
-    valve.setBounds (faceplate::valveWindowBounds);
-    panel.addAndMakeVisible (valve);
-
-    plate.toBack();
-    return render (panel, scale);
+    return facade.createComponentSnapshot (layout::plateBounds, true, scale);
 }
 
 juce::Image barePlate (Workshop& w, float scale)
 {
     auto& plate = w.make<Plaque>();
-    faceplate::engrave (plate);
-    plate.setBounds (faceplate::plateBounds);
+    for (auto& caption : layout::captions())
+        plate.addCaption (std::move (caption));
+    for (auto& label : layout::labels())
+        plate.addLabel (std::move (label));
+    for (auto& section : layout::sections())
+        plate.addSection (std::move (section));
+    plate.setBounds (layout::plateBounds);
     return render (plate, scale);
 }
 } // namespace
@@ -215,22 +190,12 @@ juce::Image barePlate (Workshop& w, float scale)
 bool renderWidgets (const Options& options)
 {
     Workshop workshop;
-    const std::vector<std::pair<const char*, juce::Image>> pictures {
+    return saveAll (options.outputFolder, {
         { "faceplate.png", assembledFaceplate (workshop, options.scale) },
         { "plate.png", barePlate (workshop, options.scale) },
         { "knobs.png", knobSheet (workshop, options.scale) },
         { "levers-lamps.png", leverAndLampSheet (workshop, options.scale) },
         { "meters.png", meterSheet (workshop, options.scale) },
-    };
-
-    bool ok = true;
-    for (const auto& [name, image] : pictures)
-    {
-        const auto file = options.outputFolder.getChildFile (name);
-        const bool saved = savePng (image, file);
-        std::cout << (saved ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
-        ok = ok && saved;
-    }
-    return ok;
+    });
 }
 }
