@@ -49,6 +49,7 @@ void SidechainDetector::updateTiming(double attackTime, double releaseTime, doub
     releaseCoef = std::exp(-1.0 / (r * releaseTime));
     slowCoef = slowReleaseTime > 0.0 ? std::exp(-1.0 / (r * slowReleaseTime)) : 0.0;
     holdCoef = 1.0 - std::exp(-1.0 / (r * std::max(1.5 * releaseTime, 0.3)));
+    attackRetainLog = std::log(1.0 - attackCoef);
 }
 
 // The SC HPF (state-variable high-pass, trapezoidal integration) and the 8 ms mean square.
@@ -80,7 +81,20 @@ namespace
 {
 // One envelope and hold step. The coefficients are passed by value so that a block loop
 // keeps them, and the envelope and hold, in registers.
-struct EnvelopeTiming { double attackCoef, releaseCoef, slowCoef, holdCoef, programFactor, slow; };
+struct EnvelopeTiming
+{
+    double attackCoef, releaseCoef, slowCoef, holdCoef, programFactor, slow;
+    double retainLog;       // ln(1 - attackCoef)
+    double programSlope;    // ln(1 - attackCoef) 2 programFactor / ln 10
+};
+
+EnvelopeTiming envelopeTiming(double attackCoef, double releaseCoef, double slowCoef, double holdCoef,
+                              double programFactor, double slow, double retainLog) noexcept
+{
+    constexpr double kLog10E = 0.43429448190325182765;
+    return { attackCoef, releaseCoef, slowCoef, holdCoef, programFactor, slow, retainLog,
+             retainLog * (2.0 * programFactor * kLog10E) };
+}
 
 inline void stepEnvelope(double& envelope, double& hold, double x, double thresholdLinear,
                          const EnvelopeTiming t) noexcept
@@ -88,9 +102,11 @@ inline void stepEnvelope(double& envelope, double& hold, double x, double thresh
     if (x > envelope)
     {
         double c = t.attackCoef;
-        // Program-dependent attack: a big jump above the envelope acts like several steps.
+        // Program-dependent attack: a big jump above the envelope acts like several steps,
+        // 1 - (1 - attackCoef)^(1 + 2 programFactor log10(x / envelope)), taken as one
+        // logarithm and one exponential.
         if (t.programFactor > 0.0 && envelope > 1e-9)
-            c = 1.0 - std::pow(1.0 - t.attackCoef, 1.0 + 2.0 * t.programFactor * std::log10(x / envelope));
+            c = 1.0 - std::exp(t.retainLog + t.programSlope * std::log(x / envelope));
         envelope += (x - envelope) * c;
     }
     else
@@ -127,7 +143,8 @@ double SidechainDetector::updateEnvelope(int detector, double x, double threshol
 {
     Detector& d = detectors[detector];
     stepEnvelope(d.envelope, d.hold, x, thresholdLinear,
-                 { attackCoef, releaseCoef, slowCoef, holdCoef, attackProgramFactor, cachedSlow });
+                 envelopeTiming(attackCoef, releaseCoef, slowCoef, holdCoef, attackProgramFactor, cachedSlow,
+                                attackRetainLog));
     return d.envelope;
 }
 
@@ -231,7 +248,8 @@ void SidechainDetector::envelopeBlock(int detector, const double* x, int n, cons
 {
     Detector& d = detectors[detector];
     double env = d.envelope, hold = d.hold;
-    const EnvelopeTiming t { attackCoef, releaseCoef, slowCoef, holdCoef, attackProgramFactor, cachedSlow };
+    const EnvelopeTiming t = envelopeTiming(attackCoef, releaseCoef, slowCoef, holdCoef, attackProgramFactor,
+                                            cachedSlow, attackRetainLog);
     for (int j = 0; j < n; ++j)
     {
         stepEnvelope(env, hold, x[j], thresholdLinear[j], t);

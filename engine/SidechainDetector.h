@@ -57,5 +57,6 @@ private:
 
     double cachedAttack = -1, cachedRelease = -1, cachedSlow = -1;
     double attackCoef = 0, releaseCoef = 0, slowCoef = 0, holdCoef = 0;
+    double attackRetainLog = 0;       // ln(1 - attackCoef), for the program-dependent attack
     double attackProgramFactor = 0;
 };
