@@ -1,4 +1,5 @@
 #include "ColourStages.h"
+#include "FirstOrderRecursion.h"
 #include "VectorMath.h"
 #include <algorithm>
 #include <cmath>
@@ -27,12 +28,12 @@ bool anyPositive(const double* v, int n) noexcept
 } // namespace
 
 // y = x - x1 + R y1 over a run. Only R y1 depends on the previous output, so the input
-// differences are taken first (the same sums in the same order) and the recursion is left
-// with one multiply and one add per sample, its state in registers; with two channels the
-// two recursions interleave.
+// differences are taken first and the recursion runs four samples per step, both channels
+// side by side.
 void ColourStages::dcBlock(DcBlocker Channel::*which, int d, const double* const* x, int n, double* const* y) noexcept
 {
     double diff[2][kMaxLength];
+    const double* differences[2] = { diff[0], diff[1] };
     double previous[2] = { 0.0, 0.0 };
     for (int c = 0; c < d; ++c)
     {
@@ -42,30 +43,10 @@ void ColourStages::dcBlock(DcBlocker Channel::*which, int d, const double* const
             diff[c][j] = x[c][j] - x[c][j - 1];
         previous[c] = b.y1;
     }
-    const double pole = r;
     if (d == 2)
-    {
-        double p0 = previous[0], p1 = previous[1];
-        for (int j = 0; j < n; ++j)
-        {
-            p0 = diff[0][j] + pole * p0;
-            p1 = diff[1][j] + pole * p1;
-            y[0][j] = p0;
-            y[1][j] = p1;
-        }
-        previous[0] = p0;
-        previous[1] = p1;
-    }
+        firstOrderRecursion<2>(differences, n, r, previous, y);
     else
-    {
-        double p0 = previous[0];
-        for (int j = 0; j < n; ++j)
-        {
-            p0 = diff[0][j] + pole * p0;
-            y[0][j] = p0;
-        }
-        previous[0] = p0;
-    }
+        firstOrderRecursion<1>(differences, n, r, previous, y);
     for (int c = 0; c < d; ++c)
     {
         DcBlocker& b = channels[c].*which;
@@ -155,15 +136,16 @@ void ColourStages::transformerLowPass(int d, const double* const* a, int n, cons
     const bool running = ! (t.driveAmount[0] > 0.0) || t.transformerDrive[0] > 1e-4;
     if (t.settled && running && d == 2)
     {
-        for (int j = 0; j < n; ++j)
-        {
-            low0 += (a[0][j] - low0) * coef;
-            low1 += (a[1][j] - low1) * coef;
-            lp[0][j] = low0;
-            lp[1][j] = low1;
-        }
-        channels[0].lp = low0;
-        channels[1].lp = low1;
+        // low += (a - low) coef, as low = coef a + (1 - coef) low four samples per step.
+        double drive[2][kMaxLength];
+        const double* u[2] = { drive[0], drive[1] };
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < n; ++j)
+                drive[c][j] = coef * a[c][j];
+        double state[2] = { low0, low1 };
+        firstOrderRecursion<2>(u, n, 1.0 - coef, state, lp);
+        channels[0].lp = state[0];
+        channels[1].lp = state[1];
         return;
     }
     for (int j = 0; j < n; ++j)
