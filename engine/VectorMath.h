@@ -5,13 +5,14 @@
 // sub-block stage by stage, so each call handles up to 64 values and the dispatch
 // through these pointers costs nothing worth counting.
 //
-// Two builds of the same kernels exist: SSE2 (every x86-64 CPU) and AVX2 with FMA. The
-// best one the CPU supports is chosen once, when the library loads, so the plug-in still
-// runs on older machines. The AVX2 build fuses multiply-adds in the curves, so the two
-// builds agree to a few ulps rather than bit for bit; the half-band sums are identical.
+// Three builds of the same kernels exist: SSE2 (every x86-64 CPU), AVX2 with FMA (four
+// lanes) and AVX-512 (eight lanes). The best one the CPU supports is chosen once, when the
+// library loads, so the plug-in still runs on older machines. The FMA builds fuse
+// multiply-adds in the curves, so the builds agree to a few ulps rather than bit for bit;
+// the half-band sums are identical.
 namespace vmath
 {
-enum class Isa { sse2, avx2 };
+enum class Isa { sse2, avx2, avx512 };   // ascending
 
 struct Kernels
 {
@@ -67,9 +68,13 @@ struct Kernels
 const Kernels& kernels() noexcept;
 Isa activeIsa() noexcept;
 Isa bestIsa() noexcept;
-// Tests pin a build to compare both; a level the CPU lacks is ignored. Not for the audio thread.
+// Tests and profiling pin a build; a level the CPU lacks falls back to the best one below it.
+// Not for the audio thread.
 void useIsa(Isa isa) noexcept;
+// The kernels of one build (whether or not this CPU can run them).
+const Kernels& kernelsOf(Isa isa) noexcept;
 
 namespace sse2 { extern const Kernels kernels; }
 namespace avx2 { extern const Kernels kernels; }
+namespace avx512 { extern const Kernels kernels; }
 } // namespace vmath

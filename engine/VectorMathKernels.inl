@@ -1,9 +1,10 @@
-// The batch kernels, written once on 4-lane vectors and compiled per instruction set
-// (VMATH_NAMESPACE names the build). Everything here has internal linkage or lives in
-// that namespace, so the two builds never mix. The AVX2 build (VMATH_FMA) fuses the
-// polynomial steps into FMA instructions: half the work, one rounding less per step,
-// so its last bits differ slightly from the SSE2 build's. The half-band sums never use
-// FMA: they stay bit for bit the scalar sum in both builds.
+// The batch kernels, written once on vectors of VMATH_LANES doubles (4 unless the build
+// says 8) and compiled per instruction set (VMATH_NAMESPACE names the build). Everything
+// here has internal linkage or lives in that namespace, so the builds never mix. The AVX2
+// and AVX-512 builds (VMATH_FMA) fuse the polynomial steps into FMA instructions: half the
+// work, one rounding less per step, so their last bits differ slightly from the SSE2
+// build's. The half-band sums never use FMA: they stay bit for bit the scalar sum in every
+// build.
 #include "VectorMath.h"
 #include <cstdint>
 #include <cstring>
@@ -14,19 +15,27 @@
 #ifndef VMATH_NAMESPACE
 #error "define VMATH_NAMESPACE before including"
 #endif
-
-
-
+#ifndef VMATH_LANES
+#define VMATH_LANES 4
+#endif
 
 namespace vmath::VMATH_NAMESPACE
 {
 namespace
 {
-typedef double V __attribute__((vector_size(32)));
-typedef long long VI __attribute__((vector_size(32)));
+constexpr int kLanes = VMATH_LANES;
+typedef double V __attribute__((vector_size(8 * kLanes)));
+typedef long long VI __attribute__((vector_size(8 * kLanes)));
+typedef float VF __attribute__((vector_size(4 * kLanes)));
 #define VMATH_INLINE static inline __attribute__((always_inline))
 
-VMATH_INLINE V splat(double x) { return V { x, x, x, x }; }
+VMATH_INLINE V splat(double x)
+{
+    V v;
+    for (int j = 0; j < kLanes; ++j)
+        v[j] = x;
+    return v;
+}
 VMATH_INLINE V load(const double* p) { V v; std::memcpy(&v, p, sizeof v); return v; }
 VMATH_INLINE void store(double* p, V v) { std::memcpy(p, &v, sizeof v); }
 VMATH_INLINE V asDouble(VI v) { V d; std::memcpy(&d, &v, sizeof d); return d; }
@@ -36,13 +45,21 @@ VMATH_INLINE V minV(V a, V b) { return select(a < b, a, b); }
 VMATH_INLINE V maxV(V a, V b) { return select(a > b, a, b); }
 VMATH_INLINE bool any(VI mask)
 {
+#if VMATH_LANES == 8
+    __m512i m;
+    std::memcpy(&m, &mask, sizeof m);
+    return _mm512_test_epi64_mask(m, m) != 0;
+#else
     return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
+#endif
 }
 
 // a * b + c, fused where the build has FMA.
 VMATH_INLINE V mulAdd(V a, V b, V c)
 {
-#ifdef VMATH_FMA
+#if defined(VMATH_FMA) && VMATH_LANES == 8
+    return _mm512_fmadd_pd(a, b, c);
+#elif defined(VMATH_FMA)
     return _mm256_fmadd_pd(a, b, c);
 #else
     return a * b + c;
@@ -157,19 +174,19 @@ VMATH_INLINE V tanhV(V x)
     return asDouble(asInt(magnitude) | (asInt(x) & signBit));
 }
 
-// Runs f over n values, four at a time; the tail is padded with `pad` (a harmless input).
+// Runs f over n values, a vector at a time; the tail is padded with `pad` (a harmless input).
 template <class F>
 VMATH_INLINE void forEach(const double* in, double* out, int n, double pad, F f)
 {
     int i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (; i + kLanes <= n; i += kLanes)
         store(out + i, f(load(in + i)));
     if (i < n)
     {
-        double tmp[4] = { pad, pad, pad, pad };
-        for (int j = 0; i + j < n; ++j)
-            tmp[j] = in[i + j];
-        double res[4];
+        double tmp[kLanes];
+        for (int j = 0; j < kLanes; ++j)
+            tmp[j] = i + j < n ? in[i + j] : pad;
+        double res[kLanes];
         store(res, f(load(tmp)));
         for (int j = 0; i + j < n; ++j)
             out[i + j] = res[j];
@@ -180,12 +197,12 @@ void expBatch(const double* in, double* out, int n) noexcept { forEach(in, out, 
 void log10Batch(const double* in, double* out, int n) noexcept { forEach(in, out, n, 1.0, [](V v) { return log10V(v); }); }
 void tanhBatch(const double* in, double* out, int n) noexcept { forEach(in, out, n, 0.0, [](V v) { return tanhV(v); }); }
 
-// Four outputs at a time, each summed over k in ascending order exactly as the scalar
-// filter does, so the result is bit for bit the same.
+// A vector of outputs at a time, each summed over k in ascending order exactly as the
+// scalar filter does, so the result is bit for bit the same.
 void halfBandBatch(const double* taps, const double* w, int m, double* out) noexcept
 {
     int i = 0;
-    for (; i + 8 <= m; i += 8)   // eight outputs share each tap's broadcast
+    for (; i + 2 * kLanes <= m; i += 2 * kLanes)   // two vectors of outputs share each tap's broadcast
     {
         V lo = splat(0.0), hi = splat(0.0);
 #pragma GCC unroll 24
@@ -193,12 +210,12 @@ void halfBandBatch(const double* taps, const double* w, int m, double* out) noex
         {
             const V t = splat(taps[k]);
             lo += t * (load(w + i + 23 - k) + load(w + i + 24 + k));
-            hi += t * (load(w + i + 27 - k) + load(w + i + 28 + k));
+            hi += t * (load(w + i + kLanes + 23 - k) + load(w + i + kLanes + 24 + k));
         }
         store(out + i, lo);
-        store(out + i + 4, hi);
+        store(out + i + kLanes, hi);
     }
-    for (; i + 4 <= m; i += 4)
+    for (; i + kLanes <= m; i += kLanes)
     {
         V acc = splat(0.0);
         for (int k = 0; k < 24; ++k)
@@ -216,19 +233,19 @@ void halfBandBatch(const double* taps, const double* w, int m, double* out) noex
 // Lane access for the fused kernels: whole vectors, and a padded partial one at the end.
 VMATH_INLINE V lanes(const double* p, int i, int n, double pad)
 {
-    if (i + 4 <= n)
+    if (i + kLanes <= n)
         return load(p + i);
-    double tmp[4] = { pad, pad, pad, pad };
-    for (int j = 0; i + j < n; ++j)
-        tmp[j] = p[i + j];
+    double tmp[kLanes];
+    for (int j = 0; j < kLanes; ++j)
+        tmp[j] = i + j < n ? p[i + j] : pad;
     return load(tmp);
 }
 
 VMATH_INLINE void put(double* p, int i, int n, V v)
 {
-    if (i + 4 <= n)
+    if (i + kLanes <= n)
         return store(p + i, v);
-    double tmp[4];
+    double tmp[kLanes];
     store(tmp, v);
     for (int j = 0; i + j < n; ++j)
         p[i + j] = tmp[j];
@@ -241,7 +258,7 @@ template <class Body>
 VMATH_INLINE void overLanes(int n, Body body)
 {
     int i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (; i + kLanes <= n; i += kLanes)
         body(i, [](const double* p, int at, double) { return load(p + at); },
              [](double* p, int at, V v) { store(p + at, v); });
     if (i < n)
@@ -351,21 +368,27 @@ void gainFromReductionBatch(const double* reduction, int n, double* gain, double
     });
 }
 
-typedef float VF __attribute__((vector_size(16)));
-
 VMATH_INLINE V finiteOrZero(V v)
 {
     const V magnitude = asDouble(asInt(v) & ~asInt(splat(-0.0)));
     return select(magnitude <= splat(1.7976931348623157e308), v, splat(0.0));   // false for NaN
 }
 
-VMATH_INLINE double sumLanes(V v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+// Pairwise: (v0 + v1) + (v2 + v3), and with eight lanes that plus (v4 + v5) + (v6 + v7).
+VMATH_INLINE double sumLanes(V v)
+{
+    double sum = (v[0] + v[1]) + (v[2] + v[3]);
+#if VMATH_LANES == 8
+    sum += (v[4] + v[5]) + (v[6] + v[7]);
+#endif
+    return sum;
+}
 
 double readInputBatch(const float* in, int m, double* out) noexcept
 {
     V energy = splat(0.0);
     int i = 0;
-    for (; i + 4 <= m; i += 4)
+    for (; i + kLanes <= m; i += kLanes)
     {
         VF f;
         std::memcpy(&f, in + i, sizeof f);
@@ -395,7 +418,7 @@ void mixOutputBatch(const double* x, const double* dry, const Kernels::Mix& mix,
         wetEnergy += wet * wet;   // padded lanes are 0
         outEnergy += o * o;
         const VF f = __builtin_convertvector(o, VF);
-        if (i + 4 <= m)
+        if (i + kLanes <= m)
             std::memcpy(out + i, &f, sizeof f);
         else
             for (int j = 0; i + j < m; ++j)

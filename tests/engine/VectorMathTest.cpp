@@ -10,13 +10,14 @@ namespace
 {
 std::vector<vmath::Isa> buildsHere()
 {
-    std::vector<vmath::Isa> isas { vmath::Isa::sse2 };
-    if (vmath::bestIsa() == vmath::Isa::avx2)
-        isas.push_back(vmath::Isa::avx2);
+    std::vector<vmath::Isa> isas;
+    for (vmath::Isa isa : { vmath::Isa::sse2, vmath::Isa::avx2, vmath::Isa::avx512 })
+        if (isa <= vmath::bestIsa())
+            isas.push_back(isa);
     return isas;
 }
 
-const vmath::Kernels& kernelsOf(vmath::Isa isa) { return isa == vmath::Isa::avx2 ? vmath::avx2::kernels : vmath::sse2::kernels; }
+using vmath::kernelsOf;
 
 double ulpsApart(double value, double reference)
 {
@@ -88,20 +89,21 @@ TEST(VectorMath, SaturatesAndLimitsCleanly)
 
 TEST(VectorMath, BothBuildsAgreeWithinAFewUlps)
 {
-    // The AVX2 build fuses multiply-adds, so the last bits may differ from the SSE2 build.
+    // The AVX2 and AVX-512 builds fuse multiply-adds, so the last bits may differ from the SSE2 build.
     if (buildsHere().size() < 2)
         GTEST_SKIP() << "no AVX2 on this CPU";
-    for (const Case& c : cases())
-    {
-        std::vector<double> a(c.inputs.size()), b(c.inputs.size());
-        const int n = static_cast<int>(a.size());
-        (vmath::sse2::kernels.*c.batch)(c.inputs.data(), a.data(), n);
-        (vmath::avx2::kernels.*c.batch)(c.inputs.data(), b.data(), n);
-        double worst = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-            worst = std::max(worst, ulpsApart(b[i], a[i]));
-        EXPECT_LE(worst, c.maxUlps) << c.name;
-    }
+    for (vmath::Isa isa : buildsHere())
+        for (const Case& c : cases())
+        {
+            std::vector<double> a(c.inputs.size()), b(c.inputs.size());
+            const int n = static_cast<int>(a.size());
+            (vmath::sse2::kernels.*c.batch)(c.inputs.data(), a.data(), n);
+            (kernelsOf(isa).*c.batch)(c.inputs.data(), b.data(), n);
+            double worst = 0;
+            for (size_t i = 0; i < a.size(); ++i)
+                worst = std::max(worst, ulpsApart(b[i], a[i]));
+            EXPECT_LE(worst, c.maxUlps) << c.name << " in build " << static_cast<int>(isa);
+        }
 }
 
 TEST(VectorMath, HalfBandEqualsTheScalarSumBitForBit)
