@@ -103,6 +103,6 @@ float textToValue (const juce::String& id, const juce::String& text)
     if (id == "drive")     return text.containsIgnoreCase ("clean") ? 0.0f : clampTo (v, 0.0f, 10.0f);
     if (id == "tone")      return clampTo (v, -5.0f, 5.0f);
     if (id == "cal")       return clampTo (-std::abs (v), -24.0f, -6.0f);
-    return static_cast<float> (v);
+    return 0.0f;   // not one of the continuous parameters
 }
 } // namespace vesk::params

@@ -8,8 +8,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static juce::ScopedJuceInitialiser_GUI juceRuntime;
-    static VeskProcessor processor;
+    // Created once and left for the process's end: JUCE's shutdown must not race the
+    // C++ exit handlers in a fuzzing run.
+    static auto* juceRuntime = new juce::ScopedJuceInitialiser_GUI();
+    static auto& processor = *new VeskProcessor();
+    juce::ignoreUnused (juceRuntime);
 
     processor.setStateInformation (data, static_cast<int> (size));
     for (auto* p : processor.getParameters())
