@@ -221,6 +221,20 @@ TEST(Oracle, TheSse2BuildMatchesToo)
     vmath::useIsa(vmath::bestIsa());
 }
 
+TEST(Oracle, TheAvx2BuildMatchesWhereAvx512IsPreferred)
+{
+    // On an AVX-512 CPU the four-lane FMA build still serves profiling and AVX2-only machines.
+    if (vmath::bestIsa() != vmath::Isa::avx512)
+        GTEST_SKIP() << "the AVX2 build is already the one every other test runs";
+    vmath::useIsa(vmath::Isa::avx2);
+    for (const char* name : { "everyStageOn", "dualEveryStage", "sweep_drive" })
+        for (const SettingCase& setting : settingCases())
+            if (setting.name == name)
+                for (const char* signal : { "music", "impulses", "nonFiniteBursts" })
+                    compare(signalNamed(signal), setting, RenderSetup { 48000, 512, 2, 0.4 });
+    vmath::useIsa(vmath::bestIsa());
+}
+
 TEST(Oracle, SampleRatesBlockSizesAndMonoMatch)
 {
     const std::vector<SettingCase> settings { { "defaults", {}, {} }, { "everyStageOn", everyStageOn(), {} },
