@@ -27,26 +27,24 @@ bool anyPositive(const double* v, int n) noexcept
 }
 } // namespace
 
-// y = x - x1 + R y1 over a run. Only R y1 depends on the previous output, so the input
-// differences are taken first and the recursion runs four samples per step, both channels
-// side by side.
+// y = x - x1 + R y1 over a run. Only R y1 depends on the previous output: the input
+// differences are formed inside the four-samples-per-step recursion, both channels side by
+// side.
 void ColourStages::dcBlock(DcBlocker Channel::*which, int d, const double* const* x, int n, double* const* y) noexcept
 {
-    double diff[2][kMaxLength];
-    const double* differences[2] = { diff[0], diff[1] };
-    double previous[2] = { 0.0, 0.0 };
+    double previousInput[2] = { 0.0, 0.0 }, previous[2] = { 0.0, 0.0 };
     for (int c = 0; c < d; ++c)
     {
-        const DcBlocker& b = channels[c].*which;
-        diff[c][0] = x[c][0] - b.x1;
-        for (int j = 1; j < n; ++j)
-            diff[c][j] = x[c][j] - x[c][j - 1];
-        previous[c] = b.y1;
+        previousInput[c] = (channels[c].*which).x1;
+        previous[c] = (channels[c].*which).y1;
     }
+    const auto difference = [x, &previousInput](int c, int j) {
+        return x[c][j] - (j > 0 ? x[c][j - 1] : previousInput[c]);
+    };
     if (d == 2)
-        firstOrderRecursion<2>(differences, n, r, previous, y);
+        firstOrderRecursionOf<2>(difference, n, r, previous, y);
     else
-        firstOrderRecursion<1>(differences, n, r, previous, y);
+        firstOrderRecursionOf<1>(difference, n, r, previous, y);
     for (int c = 0; c < d; ++c)
     {
         DcBlocker& b = channels[c].*which;
@@ -137,13 +135,8 @@ void ColourStages::transformerLowPass(int d, const double* const* a, int n, cons
     if (t.settled && running && d == 2)
     {
         // low += (a - low) coef, as low = coef a + (1 - coef) low four samples per step.
-        double drive[2][kMaxLength];
-        const double* u[2] = { drive[0], drive[1] };
-        for (int c = 0; c < 2; ++c)
-            for (int j = 0; j < n; ++j)
-                drive[c][j] = coef * a[c][j];
         double state[2] = { low0, low1 };
-        firstOrderRecursion<2>(u, n, 1.0 - coef, state, lp);
+        firstOrderRecursionOf<2>([a, coef](int c, int j) { return coef * a[c][j]; }, n, 1.0 - coef, state, lp);
         channels[0].lp = state[0];
         channels[1].lp = state[1];
         return;

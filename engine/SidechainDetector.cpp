@@ -150,11 +150,11 @@ double SidechainDetector::updateEnvelope(int detector, double x, double threshol
 
 namespace
 {
-// One step of the SC HPF (state-variable high-pass, trapezoidal integration) and of the
-// 8 ms mean square, with the state passed in so that a block loop keeps it in registers.
-struct FilterCoefficients { double a1, a2, a3, c8; };
+// One step of the SC HPF (state-variable high-pass, trapezoidal integration), with the
+// state passed in so that a block loop keeps it in registers.
+struct FilterCoefficients { double a1, a2, a3; };
 
-inline double filteredStep(double x, double& ic1, double& ic2, double& meanSquare, const FilterCoefficients f) noexcept
+inline double highPassStep(double x, double& ic1, double& ic2, const FilterCoefficients f) noexcept
 {
     constexpr double k = 1.41421356237;
     const double d = x - ic2;
@@ -162,75 +162,77 @@ inline double filteredStep(double x, double& ic1, double& ic2, double& meanSquar
     const double lp = ic2 + f.a2 * ic1 + f.a3 * d;
     ic1 = 2.0 * bp - ic1;
     ic2 = 2.0 * lp - ic2;
-    const double sc = x - k * bp - lp;
-    meanSquare += (sc * sc - meanSquare) * f.c8;
-    return sc;
-}
-
-inline void meanSquareStep(double x, double& meanSquare, double c8) noexcept
-{
-    meanSquare += (x * x - meanSquare) * c8;
+    return x - k * bp - lp;
 }
 } // namespace
 
 // Both channels side by side: each filter is a chain of dependent steps, and two
 // independent chains in one loop take little longer than one.
-void SidechainDetector::filterAndMeanSquare(int d, const double* const* a, int n, double (*sc)[kMaxLength],
-                                            double (*ms)[kMaxLength]) noexcept
+void SidechainDetector::highPass(int d, const double* const* a, int n, double (*sc)[kMaxLength]) noexcept
 {
-    const FilterCoefficients f { a1, a2, a3, c8 };
+    const FilterCoefficients f { a1, a2, a3 };
     Channel& l = channels[0];
     Channel& r = channels[1];
-    double ic1l = l.ic1, ic2l = l.ic2, msl = l.ms;
-    double ic1r = r.ic1, ic2r = r.ic2, msr = r.ms;
+    double ic1l = l.ic1, ic2l = l.ic2, ic1r = r.ic1, ic2r = r.ic2;
     const double* xl = a[0];
     const double* xr = a[d - 1];
-    if (filterOn && d == 2)
+    if (d == 2)
         for (int j = 0; j < n; ++j)
         {
-            sc[0][j] = filteredStep(xl[j], ic1l, ic2l, msl, f);
-            sc[1][j] = filteredStep(xr[j], ic1r, ic2r, msr, f);
-            ms[0][j] = msl;
-            ms[1][j] = msr;
+            sc[0][j] = highPassStep(xl[j], ic1l, ic2l, f);
+            sc[1][j] = highPassStep(xr[j], ic1r, ic2r, f);
         }
-    else if (filterOn)
+    else
+        for (int j = 0; j < n; ++j)
+            sc[0][j] = highPassStep(xl[j], ic1l, ic2l, f);
+    l.ic1 = ic1l;
+    l.ic2 = ic2l;
+    if (d == 2)
+    {
+        r.ic1 = ic1r;
+        r.ic2 = ic2r;
+    }
+}
+
+// The 8 ms mean square, sample by sample in this exact form: a regrouped sum would make the
+// output depend on where the host's blocks begin. It runs whether PUNCH reads it or not, so
+// that it is current when PUNCH comes up; both channels' chains side by side.
+void SidechainDetector::meanSquare(int d, const double* const* sc, int n, double (*ms)[kMaxLength]) noexcept
+{
+    const double c = c8;
+    double msl = channels[0].ms, msr = channels[1].ms;
+    const double* xl = sc[0];
+    const double* xr = sc[d - 1];
+    if (d == 2)
         for (int j = 0; j < n; ++j)
         {
-            sc[0][j] = filteredStep(xl[j], ic1l, ic2l, msl, f);
-            ms[0][j] = msl;
-        }
-    else if (d == 2)
-        for (int j = 0; j < n; ++j)
-        {
-            meanSquareStep(xl[j], msl, f.c8);
-            meanSquareStep(xr[j], msr, f.c8);
-            sc[0][j] = xl[j];
-            sc[1][j] = xr[j];
+            msl += (xl[j] * xl[j] - msl) * c;
+            msr += (xr[j] * xr[j] - msr) * c;
             ms[0][j] = msl;
             ms[1][j] = msr;
         }
     else
         for (int j = 0; j < n; ++j)
         {
-            meanSquareStep(xl[j], msl, f.c8);
-            sc[0][j] = xl[j];
+            msl += (xl[j] * xl[j] - msl) * c;
             ms[0][j] = msl;
         }
-    l.ic1 = ic1l;
-    l.ic2 = ic2l;
-    l.ms = msl;
+    channels[0].ms = msl;
     if (d == 2)
-    {
-        r.ic1 = ic1r;
-        r.ic2 = ic2r;
-        r.ms = msr;
-    }
+        channels[1].ms = msr;
 }
 
 void SidechainDetector::detectorBlock(int d, const double* const* a, int n, double punch, double* const* level) noexcept
 {
-    double sc[2][kMaxLength], ms[2][kMaxLength];
-    filterAndMeanSquare(d, a, n, sc, ms);
+    double filtered[2][kMaxLength], ms[2][kMaxLength];
+    const double* sc[2] = { a[0], a[d - 1] };
+    if (filterOn)
+    {
+        highPass(d, a, n, filtered);
+        sc[0] = filtered[0];
+        sc[1] = filtered[1];
+    }
+    meanSquare(d, sc, n, ms);
     for (int c = 0; c < d; ++c)
     {
         double* out = level[c];
@@ -239,7 +241,7 @@ void SidechainDetector::detectorBlock(int d, const double* const* a, int n, doub
                 out[j] = std::abs(sc[c][j]) * (1.0 - punch) + punch * std::sqrt(2.0 * ms[c][j]);
         else
             for (int j = 0; j < n; ++j)
-                out[j] = std::abs(sc[c][j]) * (1.0 - punch) + 0.0;
+                out[j] = std::abs(sc[c][j]);
     }
 }
 

@@ -38,8 +38,8 @@ public:
 private:
     struct Channel { double ic1 = 0, ic2 = 0, ms = 0; };
     double sidechainStep(Channel& c, double a) noexcept;
-    void filterAndMeanSquare(int d, const double* const* a, int n, double (*sc)[kMaxLength],
-                             double (*ms)[kMaxLength]) noexcept;
+    void highPass(int d, const double* const* a, int n, double (*sc)[kMaxLength]) noexcept;
+    void meanSquare(int d, const double* const* sc, int n, double (*ms)[kMaxLength]) noexcept;
 
     static constexpr double k = 1.41421356237;   // Butterworth damping, Q ~ 0.7071
 
