@@ -63,7 +63,7 @@ int main (int argc, char** argv)
     const long blocksPerMinute = 6 * blocksPer10s;
     long memoryAtStart = 0, stuckWindows = 0, windows = 0, stuckGainMinutes = 0;
     float lastIn = 0, lastGain = 0;
-    bool inMoved = false, gainMoved = false;
+    bool inMoved = false, gainMoved = false, heardSound = false;
 
     for (long b = 0; b < blocks; ++b)
     {
@@ -84,15 +84,18 @@ int main (int argc, char** argv)
                     return 1;
                 }
         const float in = processor.engine.inputDb.load(), gain = processor.engine.autoGainDb.load();
+        heardSound = heardSound || music.level > 0.0;
         inMoved = inMoved || in != lastIn;
         gainMoved = gainMoved || gain != lastGain;
         lastIn = in;
         lastGain = gain;
         if ((b + 1) % blocksPer10s == 0)
         {
+            // A window of pure silence may rightly hold the meter at its floor.
             ++windows;
-            stuckWindows += inMoved ? 0 : 1;
+            stuckWindows += (heardSound && ! inMoved) ? 1 : 0;
             inMoved = false;
+            heardSound = false;
         }
         if ((b + 1) % blocksPerMinute == 0)
         {

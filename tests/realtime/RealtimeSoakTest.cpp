@@ -16,7 +16,7 @@ long callsToRun()
 {
     if (const char* env = std::getenv ("VESK_RT_CALLS"))
         return std::max (1L, std::atol (env));
-    return 100000;
+    return 1000000;
 }
 
 // Mostly small blocks, with a tail up to 8192, so a million calls stay affordable.
