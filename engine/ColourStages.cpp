@@ -1,5 +1,4 @@
 #include "ColourStages.h"
-#include "FirstOrderRecursion.h"
 #include "VectorMath.h"
 #include <algorithm>
 #include <cmath>
@@ -32,25 +31,19 @@ bool anyPositive(const double* v, int n) noexcept
 // side.
 void ColourStages::dcBlock(DcBlocker Channel::*which, int d, const double* const* x, int n, double* const* y) noexcept
 {
-    double previousInput[2] = { 0.0, 0.0 }, previous[2] = { 0.0, 0.0 };
+    double previousInput[2] = { 0.0, 0.0 };
+    RecursionStream* streams[2] = { &(channels[0].*which).y, &(channels[1].*which).y };
     for (int c = 0; c < d; ++c)
-    {
         previousInput[c] = (channels[c].*which).x1;
-        previous[c] = (channels[c].*which).y1;
-    }
     const auto difference = [x, &previousInput](int c, int j) {
         return x[c][j] - (j > 0 ? x[c][j - 1] : previousInput[c]);
     };
     if (d == 2)
-        firstOrderRecursionOf<2>(difference, n, r, previous, y);
+        firstOrderRecursionOf<2>(difference, n, r, streams, y);
     else
-        firstOrderRecursionOf<1>(difference, n, r, previous, y);
+        firstOrderRecursionOf<1>(difference, n, r, streams, y);
     for (int c = 0; c < d; ++c)
-    {
-        DcBlocker& b = channels[c].*which;
-        b.x1 = x[c][n - 1];
-        b.y1 = previous[c];
-    }
+        (channels[c].*which).x1 = x[c][n - 1];
 }
 
 void ColourStages::inputBlock(int d, const double* const* u, int n, const Track& t, double* const* a) noexcept
@@ -130,30 +123,28 @@ void ColourStages::transformer(const double* a, const double* lp, int n, const T
 void ColourStages::transformerLowPass(int d, const double* const* a, int n, const Track& t, double* const* lp) noexcept
 {
     const double coef = c100;
-    double low0 = channels[0].lp, low1 = channels[1].lp;
     const bool running = ! (t.driveAmount[0] > 0.0) || t.transformerDrive[0] > 1e-4;
-    if (t.settled && running && d == 2)
+    if (t.settled && running)
     {
         // low += (a - low) coef, as low = coef a + (1 - coef) low four samples per step.
-        double state[2] = { low0, low1 };
-        firstOrderRecursionOf<2>([a, coef](int c, int j) { return coef * a[c][j]; }, n, 1.0 - coef, state, lp);
-        channels[0].lp = state[0];
-        channels[1].lp = state[1];
+        RecursionStream* streams[2] = { &channels[0].lp, &channels[1].lp };
+        const auto drive = [a, coef](int c, int j) { return coef * a[c][j]; };
+        if (d == 2)
+            firstOrderRecursionOf<2>(drive, n, 1.0 - coef, streams, lp);
+        else
+            firstOrderRecursionOf<1>(drive, n, 1.0 - coef, streams, lp);
         return;
     }
+    // While the settings move: sample by sample, with the same operations as the groups of
+    // four, so that where the settings settle (a sub-block boundary) leaves no trace.
+    const RecursionPowers powers(1.0 - coef);
     for (int j = 0; j < n; ++j)
     {
-        if (! (t.driveAmount[j] > 0.0) || t.transformerDrive[j] > 1e-4)
+        const bool on = ! (t.driveAmount[j] > 0.0) || t.transformerDrive[j] > 1e-4;
+        for (int c = 0; c < d; ++c)
         {
-            low0 += (a[0][j] - low0) * coef;
-            if (d == 2)
-                low1 += (a[1][j] - low1) * coef;
+            RecursionStream& low = channels[c].lp;
+            lp[c][j] = on ? recursionStep(low, coef * a[c][j], powers) : low.last;
         }
-        lp[0][j] = low0;
-        if (d == 2)
-            lp[1][j] = low1;
     }
-    channels[0].lp = low0;
-    if (d == 2)
-        channels[1].lp = low1;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "FirstOrderRecursion.h"
 
 // The valve, transformer and DC-blocking stages around the gain element, at the double
 // rate. All three valves share one shape with unity slope at zero, so small signals keep
@@ -40,18 +41,13 @@ public:
     double dcPole() const noexcept { return r; }
 
 private:
+    // y = x - x1 + R y1; y runs four samples per step (FirstOrderRecursion.h).
     struct DcBlocker
     {
-        double x1 = 0, y1 = 0;
-        double process(double x, double pole) noexcept
-        {
-            const double y = x - x1 + pole * y1;
-            x1 = x;
-            y1 = y;
-            return y;
-        }
+        double x1 = 0;
+        RecursionStream y;
     };
-    struct Channel { DcBlocker in, out; double lp = 0; };
+    struct Channel { DcBlocker in, out; RecursionStream lp; };
 
     // The filters with memory run both channels in one loop: each is a chain of dependent
     // steps, and two independent chains side by side take little longer than one.

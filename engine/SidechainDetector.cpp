@@ -65,7 +65,7 @@ double SidechainDetector::sidechainStep(Channel& c, double a) noexcept
         c.ic2 = 2.0 * lp - c.ic2;
         sc = a - k * bp - lp;
     }
-    c.ms += (sc * sc - c.ms) * c8;
+    recursionStep(c.ms, c8 * (sc * sc), RecursionPowers(1.0 - c8));
     return sc;
 }
 
@@ -74,7 +74,7 @@ double SidechainDetector::detectorValue(int channel, double a, double punch) noe
     Channel& c = channels[channel];
     const double sc = sidechainStep(c, a);
     // PUNCH blends the instantaneous peak with the 8 ms RMS scaled to a sine's peak.
-    return std::abs(sc) * (1.0 - punch) + (punch > 0.0 ? punch * std::sqrt(2.0 * c.ms) : 0.0);
+    return std::abs(sc) * (1.0 - punch) + (punch > 0.0 ? punch * std::sqrt(2.0 * c.ms.last) : 0.0);
 }
 
 namespace
@@ -194,32 +194,19 @@ void SidechainDetector::highPass(int d, const double* const* a, int n, double (*
     }
 }
 
-// The 8 ms mean square, sample by sample in this exact form: a regrouped sum would make the
-// output depend on where the host's blocks begin. It runs whether PUNCH reads it or not, so
-// that it is current when PUNCH comes up; both channels' chains side by side.
+// The 8 ms mean square, ms += (sc^2 - ms) c8, as ms = c8 sc^2 + (1 - c8) ms four samples per
+// step, both channels side by side. It runs whether PUNCH reads it or not, so that it is
+// current when PUNCH comes up.
 void SidechainDetector::meanSquare(int d, const double* const* sc, int n, double (*ms)[kMaxLength]) noexcept
 {
     const double c = c8;
-    double msl = channels[0].ms, msr = channels[1].ms;
-    const double* xl = sc[0];
-    const double* xr = sc[d - 1];
+    const auto drive = [sc, c](int ch, int j) { return c * (sc[ch][j] * sc[ch][j]); };
+    double* out[2] = { ms[0], ms[1] };
+    RecursionStream* streams[2] = { &channels[0].ms, &channels[1].ms };
     if (d == 2)
-        for (int j = 0; j < n; ++j)
-        {
-            msl += (xl[j] * xl[j] - msl) * c;
-            msr += (xr[j] * xr[j] - msr) * c;
-            ms[0][j] = msl;
-            ms[1][j] = msr;
-        }
+        firstOrderRecursionOf<2>(drive, n, 1.0 - c, streams, out);
     else
-        for (int j = 0; j < n; ++j)
-        {
-            msl += (xl[j] * xl[j] - msl) * c;
-            ms[0][j] = msl;
-        }
-    channels[0].ms = msl;
-    if (d == 2)
-        channels[1].ms = msr;
+        firstOrderRecursionOf<1>(drive, n, 1.0 - c, streams, out);
 }
 
 void SidechainDetector::detectorBlock(int d, const double* const* a, int n, double punch, double* const* level) noexcept

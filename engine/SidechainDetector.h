@@ -1,4 +1,5 @@
 #pragma once
+#include "FirstOrderRecursion.h"
 #include <cstdint>
 
 // The level that drives the gain reduction, at the double rate: an optional
@@ -26,7 +27,7 @@ public:
 
     // The same over n double-rate samples of a sub-block (n <= kMaxLength) of d channels
     // (a[c] in, level[c] out). The filter and the mean square step sample by sample, both
-    // channels in one loop; the peak/RMS blend runs in SIMD lanes.
+    // channels in one loop; the mean square four samples per step.
     void detectorBlock(int d, const double* const* a, int n, double punch, double* const* level) noexcept;
     // thresholdLinear holds one value per double-rate sample.
     void envelopeBlock(int detector, const double* x, int n, const double* thresholdLinear, double* envelope) noexcept;
@@ -36,7 +37,7 @@ public:
     int32_t cachedScHpfIndex() const noexcept { return scHpfIndex; }
 
 private:
-    struct Channel { double ic1 = 0, ic2 = 0, ms = 0; };
+    struct Channel { double ic1 = 0, ic2 = 0; RecursionStream ms; };
     double sidechainStep(Channel& c, double a) noexcept;
     void highPass(int d, const double* const* a, int n, double (*sc)[kMaxLength]) noexcept;
     void meanSquare(int d, const double* const* sc, int n, double (*ms)[kMaxLength]) noexcept;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -51,4 +52,35 @@ TEST(FirstOrderRecursion, MatchesTheSampleBySampleStepForEveryTailLength)
         compareRuns<1>(pole, lengths, runs);
         compareRuns<2>(pole, lengths, runs);
     }
+}
+
+// The groups of four run along the stream: however it is cut into runs, every output is the
+// same to the last bit, for one channel and for two side by side.
+TEST(FirstOrderRecursion, StreamOutputDoesNotDependOnWhereRunsBegin)
+{
+    constexpr int kLength = 200;
+    std::mt19937 rng(5);
+    std::normal_distribution<double> dist;
+    double in[2][kLength];
+    for (auto& channel : in)
+        for (double& v : channel)
+            v = dist(rng);
+    const auto run = [&](auto cut) {
+        RecursionStream streams[2];
+        RecursionStream* s[2] = { &streams[0], &streams[1] };
+        std::vector<double> out[2] = { std::vector<double>(kLength), std::vector<double>(kLength) };
+        for (int j = 0; j < kLength;)
+        {
+            const int n = std::min(cut(), kLength - j);
+            double* y[2] = { out[0].data() + j, out[1].data() + j };
+            firstOrderRecursionOf<2>([&](int c, int k) { return in[c][j + k]; }, n, 0.9997, s, y);
+            j += n;
+        }
+        return std::make_pair(out[0], out[1]);
+    };
+    const auto whole = run([] { return kLength; });
+    for (int size : { 1, 2, 3, 5, 64 })
+        EXPECT_EQ(run([size] { return size; }), whole) << size;
+    std::mt19937 cuts(3);
+    EXPECT_EQ(run([&] { return 1 + static_cast<int>(cuts() % 9); }), whole);
 }
