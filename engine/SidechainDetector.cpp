@@ -30,10 +30,9 @@ void SidechainDetector::updateSidechainFilter(int32_t index) noexcept
 
     constexpr double pi = 3.14159265358979323846;
     const double f = std::min(0.45 * oversampledRate, kScHpfFrequencies[index]);
-    g = std::tan(pi * f / oversampledRate);
-    a1 = 1.0 / (1.0 + g * (g + k));
-    a2 = g * a1;
-    a3 = g * a2;
+    for (Channel& c : channels)
+        highPassFilter.rebase(c.hp);
+    highPassFilter.design(std::tan(pi * f / oversampledRate));
 }
 
 void SidechainDetector::updateTiming(double attackTime, double releaseTime, double slowReleaseTime) noexcept
@@ -57,14 +56,7 @@ double SidechainDetector::sidechainStep(Channel& c, double a) noexcept
 {
     double sc = a;
     if (filterOn)
-    {
-        const double d = a - c.ic2;
-        const double bp = a1 * c.ic1 + a2 * d;
-        const double lp = c.ic2 + a2 * c.ic1 + a3 * d;
-        c.ic1 = 2.0 * bp - c.ic1;
-        c.ic2 = 2.0 * lp - c.ic2;
-        sc = a - k * bp - lp;
-    }
+        sc = highPassFilter.step(c.hp, a);
     recursionStep(c.ms, c8 * (sc * sc), RecursionPowers(1.0 - c8));
     return sc;
 }
@@ -148,50 +140,15 @@ double SidechainDetector::updateEnvelope(int detector, double x, double threshol
     return d.envelope;
 }
 
-namespace
-{
-// One step of the SC HPF (state-variable high-pass, trapezoidal integration), with the
-// state passed in so that a block loop keeps it in registers.
-struct FilterCoefficients { double a1, a2, a3; };
-
-inline double highPassStep(double x, double& ic1, double& ic2, const FilterCoefficients f) noexcept
-{
-    constexpr double k = 1.41421356237;
-    const double d = x - ic2;
-    const double bp = f.a1 * ic1 + f.a2 * d;
-    const double lp = ic2 + f.a2 * ic1 + f.a3 * d;
-    ic1 = 2.0 * bp - ic1;
-    ic2 = 2.0 * lp - ic2;
-    return x - k * bp - lp;
-}
-} // namespace
-
-// Both channels side by side: each filter is a chain of dependent steps, and two
-// independent chains in one loop take little longer than one.
+// Both channels side by side: two independent chains in one loop take little longer than one.
 void SidechainDetector::highPass(int d, const double* const* a, int n, double (*sc)[kMaxLength]) noexcept
 {
-    const FilterCoefficients f { a1, a2, a3 };
-    Channel& l = channels[0];
-    Channel& r = channels[1];
-    double ic1l = l.ic1, ic2l = l.ic2, ic1r = r.ic1, ic2r = r.ic2;
-    const double* xl = a[0];
-    const double* xr = a[d - 1];
+    StateVariableHighPass::Stream* streams[2] = { &channels[0].hp, &channels[1].hp };
+    double* out[2] = { sc[0], sc[1] };
     if (d == 2)
-        for (int j = 0; j < n; ++j)
-        {
-            sc[0][j] = highPassStep(xl[j], ic1l, ic2l, f);
-            sc[1][j] = highPassStep(xr[j], ic1r, ic2r, f);
-        }
+        highPassFilter.run<2>(streams, a, n, out);
     else
-        for (int j = 0; j < n; ++j)
-            sc[0][j] = highPassStep(xl[j], ic1l, ic2l, f);
-    l.ic1 = ic1l;
-    l.ic2 = ic2l;
-    if (d == 2)
-    {
-        r.ic1 = ic1r;
-        r.ic2 = ic2r;
-    }
+        highPassFilter.run<1>(streams, a, n, out);
 }
 
 // The 8 ms mean square, ms += (sc^2 - ms) c8, as ms = c8 sc^2 + (1 - c8) ms four samples per

@@ -1,5 +1,6 @@
 #pragma once
 #include "FirstOrderRecursion.h"
+#include "StateVariableHighPass.h"
 #include <cstdint>
 
 // The level that drives the gain reduction, at the double rate: an optional
@@ -37,17 +38,15 @@ public:
     int32_t cachedScHpfIndex() const noexcept { return scHpfIndex; }
 
 private:
-    struct Channel { double ic1 = 0, ic2 = 0; RecursionStream ms; };
+    struct Channel { StateVariableHighPass::Stream hp; RecursionStream ms; };
     double sidechainStep(Channel& c, double a) noexcept;
     void highPass(int d, const double* const* a, int n, double (*sc)[kMaxLength]) noexcept;
     void meanSquare(int d, const double* const* sc, int n, double (*ms)[kMaxLength]) noexcept;
 
-    static constexpr double k = 1.41421356237;   // Butterworth damping, Q ~ 0.7071
-
     double oversampledRate = 96000.0;
     double c8 = 0.0;                  // 8 ms mean-square coefficient
 
-    double g = 0, a1 = 0, a2 = 0, a3 = 0;
+    StateVariableHighPass highPassFilter;
     int32_t scHpfIndex = -1;          // the setting the coefficients were made for
     bool filterOn = false;
 
