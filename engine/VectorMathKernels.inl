@@ -271,7 +271,9 @@ void valveBlendBatch(const double* x, const double* base, const Kernels::Valve& 
     overLanes(n, [&](int i, auto in, auto write) {
         const V k = in(v.k, i, 1.0), b = in(base, i, 0.0), amount = in(v.amount, i, 0.0);
         const V th = tanhV(mulAdd(k, in(x, i, 0.0), in(v.bias, i, 0.0)));
-        const V shaped = (th - in(v.tanhBias, i, 0.0)) / (in(v.slopeAtBias, i, 1.0) * k);
+        // Times the reciprocal, as the settled kernel below: the two agree to the bit, so
+        // where the settings settle leaves no trace in the output.
+        const V shaped = (th - in(v.tanhBias, i, 0.0)) * (splat(1.0) / (in(v.slopeAtBias, i, 1.0) * k));
         write(out, i, select(amount > splat(0.0), mulAdd(amount, shaped - b, b), b));
     });
 }
@@ -306,7 +308,7 @@ void transformerBatch(const double* a, const double* lp, const double* drive, co
 {
     overLanes(n, [&](int i, auto in, auto write) {
         const V x = in(a, i, 0.0), low = in(lp, i, 0.0), td = in(drive, i, 1.0);
-        const V saturated = tanhV(low * td) / td + (x - low);
+        const V saturated = tanhV(low * td) * (splat(1.0) / td) + (x - low);   // as the settled kernel
         const VI on = (in(amount, i, 0.0) > splat(0.0)) & (td > splat(1e-4));
         write(out, i, select(on, saturated, x));
     });

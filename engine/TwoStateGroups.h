@@ -1,0 +1,116 @@
+#pragma once
+
+// A linear filter with two states, stepped four samples per group so that its dependent
+// chain is short.
+//
+// Sample by sample such a filter is a chain of dependent multiply-adds through its states.
+// Being linear, over a group of four samples every output is the response to the group's
+// inputs from an empty state (which does not depend on the previous group) plus fixed
+// multiples of the state at the start of the group, and the state is carried from group to
+// group by one 2 x 2 product. Groups are counted along the whole stream, so the output does
+// not depend on where the host's blocks begin. The sums are in a different order than sample
+// by sample: the same result within a few ulps.
+//
+// Section provides double step(double x, double& s1, double& s2) const: one plain step.
+template <class Section>
+class TwoStateGroups
+{
+public:
+    struct Stream
+    {
+        double s1 = 0, s2 = 0;   // states at the start of the current group
+        double z1 = 0, z2 = 0;   // the current group's response from an empty state
+        int phase = 0;           // samples of the current group already taken
+
+        bool empty() const noexcept { return s1 == 0.0 && s2 == 0.0 && z1 == 0.0 && z2 == 0.0; }
+    };
+
+    // Call rebase on every stream first: a stream's state is kept across a change of
+    // section as the plain states.
+    void setSection(const Section& s) noexcept
+    {
+        section = s;
+        // The response from a unit state with no input gives the group's fixed multiples.
+        for (int column = 0; column < 2; ++column)
+        {
+            double u1 = column == 0 ? 1.0 : 0.0, u2 = column == 1 ? 1.0 : 0.0;
+            for (int i = 0; i < 4; ++i)
+            {
+                fromStart[i][column] = section.step(0.0, u1, u2);
+                power[i + 1][0][column] = u1;
+                power[i + 1][1][column] = u2;
+            }
+        }
+    }
+    const Section& plain() const noexcept { return section; }
+
+    // Folds a group under way into the plain states.
+    void rebase(Stream& s) const noexcept
+    {
+        const double (&p)[2][2] = power[s.phase];
+        const double i1 = s.z1 + (p[0][0] * s.s1 + p[0][1] * s.s2);
+        const double i2 = s.z2 + (p[1][0] * s.s1 + p[1][1] * s.s2);
+        s = Stream { i1, i2, 0.0, 0.0, 0 };
+    }
+
+    double step(Stream& s, double x) const noexcept
+    {
+        const double free = section.step(x, s.z1, s.z2);
+        const int i = s.phase;
+        const double y = free + (fromStart[i][0] * s.s1 + fromStart[i][1] * s.s2);
+        if (++s.phase == 4)
+        {
+            const double (&p)[2][2] = power[4];
+            const double n1 = s.z1 + (p[0][0] * s.s1 + p[0][1] * s.s2);
+            const double n2 = s.z2 + (p[1][0] * s.s1 + p[1][1] * s.s2);
+            s = Stream { n1, n2, 0.0, 0.0, 0 };
+        }
+        return y;
+    }
+
+    // n samples of D channels side by side (y may be x): whole groups as straight-line code
+    // (the same operations as step), the ends of the run through step.
+    template <int D>
+    void run(Stream* const* streams, const double* const* x, int n, double* const* y) const noexcept
+    {
+        if constexpr (D > 1)
+            for (int c = 1; c < D; ++c)
+                if (streams[c]->phase != streams[0]->phase)
+                {
+                    for (int k = 0; k < D; ++k)   // channels out of step: each on its own
+                        run<1>(streams + k, x + k, n, y + k);
+                    return;
+                }
+        Stream s[D];
+        for (int c = 0; c < D; ++c)
+            s[c] = *streams[c];
+        int j = 0;
+        for (; j < n && s[0].phase != 0; ++j)
+            for (int c = 0; c < D; ++c)
+                y[c][j] = step(s[c], x[c][j]);
+        const double (&p)[2][2] = power[4];
+        for (; j + 4 <= n; j += 4)
+            for (int c = 0; c < D; ++c)
+            {
+                double z1 = 0.0, z2 = 0.0;
+                const double s1 = s[c].s1, s2 = s[c].s2;
+                for (int i = 0; i < 4; ++i)
+                {
+                    const double free = section.step(x[c][j + i], z1, z2);
+                    y[c][j + i] = free + (fromStart[i][0] * s1 + fromStart[i][1] * s2);
+                }
+                s[c].s1 = z1 + (p[0][0] * s1 + p[0][1] * s2);
+                s[c].s2 = z2 + (p[1][0] * s1 + p[1][1] * s2);
+            }
+        for (; j < n; ++j)
+            for (int c = 0; c < D; ++c)
+                y[c][j] = step(s[c], x[c][j]);
+        for (int c = 0; c < D; ++c)
+            *streams[c] = s[c];
+    }
+
+private:
+    Section section {};
+    double fromStart[4][2] = {};   // output of sample i of a group per unit of each start state
+    double power[5][2][2] = { { { 1, 0 }, { 0, 1 } } };   // the step's state matrix to the power i
+};
