@@ -8,7 +8,11 @@ kind=${1:?address or thread}
 bash scripts/setup.sh
 build_dir=build-$kind
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE="$kind" -DVESK_BUILD_BENCHMARKS=OFF > /dev/null
-cmake --build "$build_dir" -j"$(nproc)"
+if [ "$kind" = thread ]; then
+    cmake --build "$build_dir" --target vesk_concurrency_tests -j"$(nproc)"
+else
+    cmake --build "$build_dir" -j"$(nproc)"
+fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
