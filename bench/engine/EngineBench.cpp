@@ -4,6 +4,7 @@
 #ifdef VESK_HAVE_ORACLE
 #include "oracle/CompressorEngine.h"
 #endif
+#include "Workload.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
@@ -12,24 +13,7 @@
 
 namespace
 {
-constexpr double kRate = 48000;
-constexpr int kBlock = 512;
-
-ParameterSnapshot everyStageOn()
-{
-    ParameterSnapshot s;
-    s.drive = 10;
-    s.punch = 100;
-    s.schpf = 6;
-    s.tone = 5;
-    s.density = true;
-    s.xfmr = true;
-    s.agc = true;
-    s.mix = 50;
-    s.model = 1;
-    s.timing = 6;
-    return s;
-}
+using namespace workload;
 
 template <class Engine>
 void runEngine(benchmark::State& state, const ParameterSnapshot& snapshot)
@@ -39,12 +23,7 @@ void runEngine(benchmark::State& state, const ParameterSnapshot& snapshot)
     // Ten seconds of music-like material, looped.
     const int length = static_cast<int>(10 * kRate);
     std::vector<float> source[2];
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
-    for (int c = 0; c < 2; ++c)
-        for (int n = 0; n < length; ++n)
-            source[c].push_back(static_cast<float>(0.4 * std::sin(2 * M_PI * 55 * n / kRate) * (0.6 + 0.4 * std::sin(n / kRate * 8))
-                                                   + 0.2 * std::sin(2 * M_PI * 440 * n / kRate)) + noise(rng));
+    musicLike(length, source);
     std::vector<float> block[2] = { std::vector<float>(kBlock), std::vector<float>(kBlock) };
     int position = 0;
     for (auto _ : state)

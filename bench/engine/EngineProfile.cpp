@@ -4,6 +4,7 @@
 // Runs `blocks` 512-sample stereo blocks at 48 kHz (after 20 warm-up blocks) through the
 // optimised engine or the frozen straightforward one.
 #include "CompressorEngine.h"
+#include "Workload.h"
 #include "oracle/CompressorEngine.h"
 #include <cmath>
 #include <cstdio>
@@ -14,24 +15,7 @@
 
 namespace
 {
-constexpr double kRate = 48000;
-constexpr int kBlock = 512;
-
-ParameterSnapshot everyStageOn()
-{
-    ParameterSnapshot s;
-    s.drive = 10;
-    s.punch = 100;
-    s.schpf = 6;
-    s.tone = 5;
-    s.density = true;
-    s.xfmr = true;
-    s.agc = true;
-    s.mix = 50;
-    s.model = 1;
-    s.timing = 6;
-    return s;
-}
+using namespace workload;
 
 template <class Engine>
 void run(const ParameterSnapshot& snapshot, int blocks)
@@ -40,12 +24,7 @@ void run(const ParameterSnapshot& snapshot, int blocks)
     engine->prepare(kRate);
     const int length = (blocks + 20) * kBlock;
     std::vector<float> audio[2];
-    std::mt19937 rng(1);
-    std::uniform_real_distribution<float> noise(-0.05f, 0.05f);
-    for (int c = 0; c < 2; ++c)
-        for (int n = 0; n < length; ++n)
-            audio[c].push_back(static_cast<float>(0.4 * std::sin(2 * M_PI * 55 * n / kRate) * (0.6 + 0.4 * std::sin(n / kRate * 8))
-                                                  + 0.2 * std::sin(2 * M_PI * 440 * n / kRate)) + noise(rng));
+    musicLike(length, audio);
     double check = 0;
     for (int b = 0; b < blocks + 20; ++b)
     {

@@ -3,6 +3,7 @@
 #include "CompressorEngine.h"
 #include "VectorMath.h"
 #include "oracle/CompressorEngine.h"
+#include "Workload.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+using workload::everyStageOn;
 
 namespace
 {
@@ -67,22 +70,6 @@ const std::vector<SignalCase>& signalCases()
         { "veryQuiet", [](int c, int n, double r) { return musicLike(c, n, r, 1e-5); } },
     };
     return cases;
-}
-
-ParameterSnapshot everyStageOn()
-{
-    ParameterSnapshot s;
-    s.drive = 10;
-    s.punch = 100;
-    s.schpf = 6;
-    s.tone = 5;
-    s.density = true;
-    s.xfmr = true;
-    s.agc = true;
-    s.mix = 50;
-    s.model = 1;
-    s.timing = 6;
-    return s;
 }
 
 struct SettingCase { std::string name; ParameterSnapshot snapshot; Automation automate; };
