@@ -1,4 +1,5 @@
 #pragma once
+#include "SlidingLine.h"
 #include <cstring>
 
 // The unprocessed path, delayed by the oversampler's 47 samples so that MIX and IN/OUT
@@ -14,13 +15,13 @@ public:
     // Takes m samples (m <= kMaxBlock) of one channel and writes the m samples 47 back.
     void pushBlock(int channel, const double* x, int m, double* delayed) noexcept
     {
-        double* l = line[channel];
+        SlidingLine<kDelay, kMaxBlock>& l = line[channel];
         const size_t bytes = sizeof(double) * static_cast<size_t>(m);
-        std::memcpy(l + kDelay, x, bytes);
-        std::memcpy(delayed, l, bytes);
-        std::memmove(l, l + m, sizeof(double) * kDelay);
+        std::memcpy(l.next(), x, bytes);
+        std::memcpy(delayed, l.window(), bytes);
+        l.slide(m);
     }
 
 private:
-    double line[2][kDelay + kMaxBlock] {};
+    SlidingLine<kDelay, kMaxBlock> line[2];
 };

@@ -77,21 +77,45 @@ inline void firstOrderRecursionOf(Input u, int n, double pole, RecursionStream* 
     for (int c = 0; c < D; ++c)
         s[c] = stream[c]->start;
     const int groupsBegin = j, groupsEnd = j + (n - j) / 4 * 4;
-    for (; j < groupsEnd; j += 4)
-        for (int c = 0; c < D; ++c)
+    if constexpr (D == 2)
+    {
+        // Two channels: one in each lane of a pair, the same operations on both at once.
+        typedef double Pair __attribute__((vector_size(16)));
+        const Pair p1 = { pole, pole }, p2 = { pole2, pole2 }, p3 = { pole3, pole3 }, p4 = { pole4, pole4 };
+        Pair previous = { s[0], s[1] };
+        for (; j < groupsEnd; j += 4)
         {
-            const double x0 = u(c, j), x1 = u(c, j + 1), x2 = u(c, j + 2), x3 = u(c, j + 3);
-            const double t1 = x1 + pole * x0;
-            const double t2 = x2 + pole * t1;
-            const double t3 = x3 + pole * t2;
-            const double previous = s[c];
-            double* out = y[c] + j;
-            out[0] = x0 + pole * previous;
-            out[1] = t1 + pole2 * previous;
-            out[2] = t2 + pole3 * previous;
-            s[c] = t3 + pole4 * previous;
-            out[3] = s[c];
+            const Pair x0 = { u(0, j), u(1, j) }, x1 = { u(0, j + 1), u(1, j + 1) };
+            const Pair x2 = { u(0, j + 2), u(1, j + 2) }, x3 = { u(0, j + 3), u(1, j + 3) };
+            const Pair t1 = x1 + p1 * x0;
+            const Pair t2 = x2 + p1 * t1;
+            const Pair t3 = x3 + p1 * t2;
+            const Pair o0 = x0 + p1 * previous, o1 = t1 + p2 * previous, o2 = t2 + p3 * previous;
+            previous = t3 + p4 * previous;
+            y[0][j] = o0[0], y[0][j + 1] = o1[0], y[0][j + 2] = o2[0], y[0][j + 3] = previous[0];
+            y[1][j] = o0[1], y[1][j + 1] = o1[1], y[1][j + 2] = o2[1], y[1][j + 3] = previous[1];
         }
+        s[0] = previous[0];
+        s[1] = previous[1];
+    }
+    else
+    {
+        for (; j < groupsEnd; j += 4)
+            for (int c = 0; c < D; ++c)
+            {
+                const double x0 = u(c, j), x1 = u(c, j + 1), x2 = u(c, j + 2), x3 = u(c, j + 3);
+                const double t1 = x1 + pole * x0;
+                const double t2 = x2 + pole * t1;
+                const double t3 = x3 + pole * t2;
+                const double previous = s[c];
+                double* out = y[c] + j;
+                out[0] = x0 + pole * previous;
+                out[1] = t1 + pole2 * previous;
+                out[2] = t2 + pole3 * previous;
+                s[c] = t3 + pole4 * previous;
+                out[3] = s[c];
+            }
+    }
     if (groupsEnd > groupsBegin)
         for (int c = 0; c < D; ++c)
         {

@@ -49,31 +49,35 @@ void Oversampler::reset() noexcept
 void Oversampler::upsampleBlock(int channel, const double* x, int m, double* out) noexcept
 {
     Lines& l = lines[channel];
-    std::memcpy(l.in + kInHistory, x, sizeof(double) * static_cast<size_t>(m));
+    std::memcpy(l.in.next(), x, sizeof(double) * static_cast<size_t>(m));
+    const double* w = l.in.window();
     double phase0[kMaxBlock];
-    vmath::kernels().halfBand(h, l.in, m, phase0);
+    vmath::kernels().halfBand(h, w, m, phase0);
     for (int i = 0; i < m; ++i)
     {
         out[2 * i] = 2.0 * phase0[i];
-        out[2 * i + 1] = l.in[kInHistory + i - 23];   // centre tap 0.5 times the gain of 2
+        out[2 * i + 1] = w[kInHistory + i - 23];   // centre tap 0.5 times the gain of 2
     }
-    std::memmove(l.in, l.in + m, sizeof(double) * kInHistory);
+    l.in.slide(m);
 }
 
 void Oversampler::decimateBlock(int channel, const double* v, int m, double* y) noexcept
 {
     Lines& l = lines[channel];
+    double* p0 = l.p0.next();
+    double* p1 = l.p1.next();
     for (int i = 0; i < m; ++i)
     {
-        l.p0[kInHistory + i] = v[2 * i];
-        l.p1[kP1History + i] = v[2 * i + 1];
+        p0[i] = v[2 * i];
+        p1[i] = v[2 * i + 1];
     }
     double acc[kMaxBlock];
-    vmath::kernels().halfBand(h, l.p0, m, acc);
+    vmath::kernels().halfBand(h, l.p0.window(), m, acc);
+    const double* centre = l.p1.window();
     for (int i = 0; i < m; ++i)
-        y[i] = 0.5 * l.p1[i] + acc[i];
-    std::memmove(l.p0, l.p0 + m, sizeof(double) * kInHistory);
-    std::memmove(l.p1, l.p1 + m, sizeof(double) * kP1History);
+        y[i] = 0.5 * centre[i] + acc[i];
+    l.p0.slide(m);
+    l.p1.slide(m);
 }
 
 void Oversampler::upsample(int channel, double x, double& phase0, double& phase1) noexcept

@@ -1,4 +1,5 @@
 #pragma once
+#include "SlidingLine.h"
 
 // 2x up- and down-sampling with one linear-phase half-band FIR (95 taps at the double
 // rate: centre 0.5, 24 odd taps each side). Up and down together delay the signal by
@@ -40,9 +41,8 @@ private:
 
     struct Lines
     {
-        double in[kInHistory + kMaxBlock] {};
-        double p0[kInHistory + kMaxBlock] {};
-        double p1[kP1History + kMaxBlock] {};
+        SlidingLine<kInHistory, kMaxBlock> in, p0;
+        SlidingLine<kP1History, kMaxBlock> p1;
         double pending[2] {};   // storeProcessed's values for decimate()
     };
 

@@ -9,7 +9,7 @@
 // lanes) and AVX-512 (eight lanes). The best one the CPU supports is chosen once, when the
 // library loads, so the plug-in still runs on older machines. The FMA builds fuse
 // multiply-adds in the curves, so the builds agree to a few ulps rather than bit for bit;
-// the half-band sums are identical.
+// so do the half-band sums (each build's are the same bits for every block length).
 namespace vmath
 {
 enum class Isa { sse2, avx2, avx512 };   // ascending
@@ -20,7 +20,8 @@ struct Kernels
     void (*log10)(const double* in, double* out, int n) noexcept;   // inputs > 0, normal
     void (*tanh)(const double* in, double* out, int n) noexcept;
     // out[i] = sum over k = 0..23 of taps[k] * (window[i + 23 - k] + window[i + 24 + k]),
-    // k ascending: the symmetric 48-sample half-band product ending at window[i + 47].
+    // k ascending (each step one fused multiply-add in the FMA builds): the symmetric
+    // 48-sample half-band product ending at window[i + 47].
     void (*halfBand)(const double* taps, const double* window, int m, double* out) noexcept;
 
     // The valve curves of the colour stages, fused so that each value makes one trip

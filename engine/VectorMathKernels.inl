@@ -3,8 +3,7 @@
 // here has internal linkage or lives in that namespace, so the builds never mix. The AVX2
 // and AVX-512 builds (VMATH_FMA) fuse the polynomial steps into FMA instructions: half the
 // work, one rounding less per step, so their last bits differ slightly from the SSE2
-// build's. The half-band sums never use FMA: they stay bit for bit the scalar sum in every
-// build.
+// build's; the same goes for the half-band sums.
 #include "VectorMath.h"
 #include <cstdint>
 #include <cstring>
@@ -198,7 +197,18 @@ void log10Batch(const double* in, double* out, int n) noexcept { forEach(in, out
 void tanhBatch(const double* in, double* out, int n) noexcept { forEach(in, out, n, 0.0, [](V v) { return tanhV(v); }); }
 
 // A vector of outputs at a time, each summed over k in ascending order exactly as the
-// scalar filter does, so the result is bit for bit the same.
+// scalar loop below does (with FMA in the builds that have it), so every output is the same
+// bits whether it falls in a vector or in the tail: the result never depends on how the
+// host splits its blocks.
+VMATH_INLINE double scalarMulAdd(double a, double b, double c)
+{
+#ifdef VMATH_FMA
+    return __builtin_fma(a, b, c);
+#else
+    return a * b + c;
+#endif
+}
+
 void halfBandBatch(const double* taps, const double* w, int m, double* out) noexcept
 {
     int i = 0;
@@ -209,8 +219,8 @@ void halfBandBatch(const double* taps, const double* w, int m, double* out) noex
         for (int k = 0; k < 24; ++k)
         {
             const V t = splat(taps[k]);
-            lo += t * (load(w + i + 23 - k) + load(w + i + 24 + k));
-            hi += t * (load(w + i + kLanes + 23 - k) + load(w + i + kLanes + 24 + k));
+            lo = mulAdd(t, load(w + i + 23 - k) + load(w + i + 24 + k), lo);
+            hi = mulAdd(t, load(w + i + kLanes + 23 - k) + load(w + i + kLanes + 24 + k), hi);
         }
         store(out + i, lo);
         store(out + i + kLanes, hi);
@@ -219,14 +229,14 @@ void halfBandBatch(const double* taps, const double* w, int m, double* out) noex
     {
         V acc = splat(0.0);
         for (int k = 0; k < 24; ++k)
-            acc += splat(taps[k]) * (load(w + i + 23 - k) + load(w + i + 24 + k));
+            acc = mulAdd(splat(taps[k]), load(w + i + 23 - k) + load(w + i + 24 + k), acc);
         store(out + i, acc);
     }
     for (; i < m; ++i)
     {
         double acc = 0.0;
         for (int k = 0; k < 24; ++k)
-            acc += taps[k] * (w[i + 23 - k] + w[i + 24 + k]);
+            acc = scalarMulAdd(taps[k], w[i + 23 - k] + w[i + 24 + k], acc);
         out[i] = acc;
     }
 }

@@ -16,14 +16,17 @@ namespace
 using namespace workload;
 
 template <class Engine>
-void runEngine(benchmark::State& state, const ParameterSnapshot& snapshot)
+void runEngine(benchmark::State& state, const ParameterSnapshot& snapshot, bool noise = false)
 {
     auto engine = std::make_unique<Engine>();
     engine->prepare(kRate);
     // Ten seconds of music-like material, looped.
     const int length = static_cast<int>(10 * kRate);
     std::vector<float> source[2];
-    musicLike(length, source);
+    if (noise)
+        hostNoise(length, source);
+    else
+        musicLike(length, source);
     std::vector<float> block[2] = { std::vector<float>(kBlock), std::vector<float>(kBlock) };
     int position = 0;
     for (auto _ : state)
@@ -41,6 +44,8 @@ void runEngine(benchmark::State& state, const ParameterSnapshot& snapshot)
 
 void defaults(benchmark::State& state) { runEngine<CompressorEngine>(state, ParameterSnapshot {}); }
 void everyStage(benchmark::State& state) { runEngine<CompressorEngine>(state, everyStageOn()); }
+void noiseDefaults(benchmark::State& state) { runEngine<CompressorEngine>(state, ParameterSnapshot {}, true); }
+void noiseEveryStage(benchmark::State& state) { runEngine<CompressorEngine>(state, everyStageOn(), true); }
 #ifdef VESK_HAVE_ORACLE
 // The straightforward reference engine, for the before/after comparison.
 void oracleDefaults(benchmark::State& state) { runEngine<oracle::CompressorEngine>(state, ParameterSnapshot {}); }
@@ -50,6 +55,8 @@ void oracleEveryStage(benchmark::State& state) { runEngine<oracle::CompressorEng
 
 BENCHMARK(defaults)->Name("engine/stereo48k_block512/defaults")->Unit(benchmark::kMicrosecond);
 BENCHMARK(everyStage)->Name("engine/stereo48k_block512/every_stage_on")->Unit(benchmark::kMicrosecond);
+BENCHMARK(noiseDefaults)->Name("engine/stereo48k_block512_noise/defaults")->Unit(benchmark::kMicrosecond);
+BENCHMARK(noiseEveryStage)->Name("engine/stereo48k_block512_noise/every_stage_on")->Unit(benchmark::kMicrosecond);
 #ifdef VESK_HAVE_ORACLE
 BENCHMARK(oracleDefaults)->Name("reference/stereo48k_block512/defaults")->Unit(benchmark::kMicrosecond);
 BENCHMARK(oracleEveryStage)->Name("reference/stereo48k_block512/every_stage_on")->Unit(benchmark::kMicrosecond);

@@ -38,4 +38,15 @@ inline void musicLike(int length, std::vector<float> (&channels)[2])
             c.push_back(static_cast<float>(0.4 * std::sin(2 * M_PI * 55 * n / kRate) * (0.6 + 0.4 * std::sin(n / kRate * 8))
                                            + 0.2 * std::sin(2 * M_PI * 440 * n / kRate)) + noise(rng));
 }
+// Uniform white noise at a peak of -18 dBFS on each channel, like the noise generator the
+// side-by-side host run feeds every plug-in with.
+inline void hostNoise(int length, std::vector<float> (&channels)[2])
+{
+    std::mt19937 rng(7);
+    const float peak = static_cast<float>(std::pow(10.0, -18.0 / 20.0));
+    std::uniform_real_distribution<float> noise(-peak, peak);
+    for (auto& c : channels)
+        for (int n = 0; n < length; ++n)
+            c.push_back(noise(rng));
+}
 } // namespace workload

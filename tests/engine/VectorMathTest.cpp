@@ -106,6 +106,8 @@ TEST(VectorMath, BothBuildsAgreeWithinAFewUlps)
         }
 }
 
+// Each output is the ascending scalar sum (fused steps in the FMA builds) to the bit, wherever
+// it falls (vector or tail), so block splits cannot change the oversampler's output.
 TEST(VectorMath, HalfBandEqualsTheScalarSumBitForBit)
 {
     std::mt19937 rng(5);
@@ -124,8 +126,11 @@ TEST(VectorMath, HalfBandEqualsTheScalarSumBitForBit)
             {
                 double acc = 0.0;
                 for (int k = 0; k < 24; ++k)
-                    acc += taps[k] * (window[i + 23 - k] + window[i + 24 + k]);
-                EXPECT_EQ(out[i], acc) << m << " " << i;
+                {
+                    const double pair = window[i + 23 - k] + window[i + 24 + k];
+                    acc = isa == vmath::Isa::sse2 ? acc + taps[k] * pair : std::fma(taps[k], pair, acc);
+                }
+                EXPECT_EQ(out[i], acc) << m << " " << i << " in build " << static_cast<int>(isa);
             }
         }
 }

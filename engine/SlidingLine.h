@@ -1,0 +1,32 @@
+#pragma once
+#include <cstring>
+
+// A filter history kept as a straight line: History samples, then room for the next run of
+// up to MaxRun. Each run is appended after the window and the window then slides forward;
+// only when the room runs out is the history copied back to the front, once every Runs runs
+// instead of after each one (those small copies were a noticeable share of the engine).
+template <int History, int MaxRun, int Runs = 4>
+class SlidingLine
+{
+public:
+    // The window: History samples of history, then whatever was appended since the last slide.
+    double* window() noexcept { return data + start; }
+    const double* window() const noexcept { return data + start; }
+    // Where the next run goes (room for MaxRun samples).
+    double* next() noexcept { return data + start + History; }
+    // Forgets the oldest m samples: the window now begins m later.
+    void slide(int m) noexcept
+    {
+        start += m;
+        if (start + History + MaxRun > kSize)
+        {
+            std::memmove(data, data + start, sizeof(double) * History);
+            start = 0;
+        }
+    }
+
+private:
+    static constexpr int kSize = History + MaxRun * Runs;
+    double data[kSize] {};
+    int start = 0;
+};
