@@ -62,11 +62,13 @@ void AutoGain::beginBlock(const ParameterSnapshot& snapshot, bool restorePending
 
 void AutoGain::advance(int m, double& gainAtStart, double& gainAtEnd) noexcept
 {
-    gainAtStart = std::pow(10.0, current / 20.0);
-    current += (target - current) * (1.0 - std::exp(-static_cast<double>(m) / (0.2 * sampleRate)));
+    const auto dbToGain = [](double db) { return std::pow(10.0, db / 20.0); };
+    gainAtStart = gainOfDb.of(current, dbToGain);   // usually the previous sub-block's end
+    current += (target - current)
+             * glide.of(-static_cast<double>(m) / (0.2 * sampleRate), [](double a) { return 1.0 - std::exp(a); });
     if (std::abs(target - current) <= 1e-4)
         current = target;
-    gainAtEnd = std::pow(10.0, current / 20.0);
+    gainAtEnd = gainOfDb.of(current, dbToGain);
 }
 
 void AutoGain::measure(double inputEnergy, double wetEnergy, int d, int m) noexcept

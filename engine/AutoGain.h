@@ -1,4 +1,5 @@
 #pragma once
+#include "Remembered.h"
 #include "ParameterSnapshot.h"
 
 // AUTO GAIN: after every change of a setting that affects the compression, listen to
@@ -38,4 +39,5 @@ private:
     bool measuring = false, measuredOnce = false, lastAgc = false;
     SettingsVector last {};
     bool lastValid = false;
+    Remembered gainOfDb, glide;   // 10^(dB / 20) and the 200 ms glide coefficient
 };

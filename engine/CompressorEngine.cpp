@@ -10,6 +10,24 @@ namespace
 // The per-sample smoothed fields are the leading doubles of SmoothedSettings, up to punch.
 constexpr size_t kPerSampleBytes = offsetof(SmoothedSettings, punch);
 
+bool sameBits(float a, float b) noexcept
+{
+    uint32_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
+// Field by field (the padding between them is never compared), floats bit for bit.
+bool sameSnapshot(const ParameterSnapshot& a, const ParameterSnapshot& b) noexcept
+{
+    return a.model == b.model && sameBits(a.compress, b.compress) && sameBits(a.makeup, b.makeup)
+        && a.timing == b.timing && sameBits(a.attack, b.attack) && sameBits(a.recovery, b.recovery)
+        && a.ratio == b.ratio && a.density == b.density && a.xfmr == b.xfmr && sameBits(a.punch, b.punch)
+        && sameBits(a.drive, b.drive) && sameBits(a.tone, b.tone) && a.schpf == b.schpf && sameBits(a.mix, b.mix)
+        && a.dual == b.dual && sameBits(a.cal, b.cal) && a.agc == b.agc && a.active == b.active;
+}
+
 bool samePerSampleValues(const SmoothedSettings& a, const SmoothedSettings& b) noexcept
 {
     return std::memcmp(&a, &b, kPerSampleBytes) == 0;
@@ -80,7 +98,14 @@ void CompressorEngine::process(float* const* channels, int numChannels, int numS
             return;
 
     const EngineSettings previousTarget = target;
-    target = deriveSettings(snapshot);
+    // Hosts send the same values block after block: the settings (half a dozen powers of
+    // ten) are derived again only when a control has moved.
+    if (! derived || ! sameSnapshot(snapshot, derivedFrom))
+    {
+        target = deriveSettings(snapshot);
+        derivedFrom = snapshot;
+        derived = true;
+    }
     const bool linked = d == 2 && ! target.dual;
     if (! samePerSampleTargets(target, previousTarget))
         smoothingSettled = tracksSettled = false;
@@ -142,7 +167,7 @@ void CompressorEngine::processSubBlock(float* const* channels, int offset, int m
 
     const double dur = static_cast<double>(m) / sampleRate;
     autoGain.measure(inputEnergy, wetEnergy, d, m);
-    const double k = 1.0 - std::exp(-dur / 0.05);
+    const double k = meterGlide.of(-dur / 0.05, [](double a) { return 1.0 - std::exp(a); });
     inputMeanSquare += k * (inputEnergy / (d * m) - inputMeanSquare);
     outputMeanSquare += k * (outputEnergy / (d * m) - outputMeanSquare);
     if (inputMeanSquare < 1e-30)

@@ -81,6 +81,8 @@ private:
     AutoGain autoGain;
 
     EngineSettings target {};
+    ParameterSnapshot derivedFrom {};   // the snapshot `target` was derived from
+    bool derived = false;               // whether `target` has been derived at all
     SmoothedSettings smoothed {};
     double c5 = 0.0;            // 5 ms per-sample smoothing coefficient
     bool smoothingSettled = false;   // a per-sample step changes nothing until the targets move
@@ -88,6 +90,7 @@ private:
     double engage = 1.0;        // IN/OUT crossfade: 1 = compressor in
     double engageStep = 0.0, engageTarget = 1.0;
     float blockMaxGr = 0.0f;
+    Remembered meterGlide;   // the meters' 50 ms coefficient for the sub-block length
 
     double inputMeanSquare = 0.0, outputMeanSquare = 0.0;
 

@@ -163,7 +163,8 @@ void SmoothedSettings::stepPerSample(const EngineSettings& t, double c5) noexcep
 
 void SmoothedSettings::stepPerSubBlock(const EngineSettings& t, int m, double sampleRate) noexcept
 {
-    const double k = 1.0 - std::exp(-static_cast<double>(m) / (0.03 * sampleRate));
+    const double k = subBlockGlide.of(-static_cast<double>(m) / (0.03 * sampleRate),
+                                      [](double a) { return 1.0 - std::exp(a); });
     tone += (t.tone - tone) * k;
     if (std::abs(t.tone - tone) <= 1e-4)
         tone = t.tone;

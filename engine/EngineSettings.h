@@ -1,4 +1,5 @@
 #pragma once
+#include "Remembered.h"
 #include "ParameterSnapshot.h"
 #include <cstdint>
 
@@ -54,6 +55,7 @@ struct SmoothedSettings
     double driveGain = 0, driveAmount = 0, makeupGain = 0, mix = 0, calScale = 0;
     double valveBias = 0, compressionDrive = 0, compressionBias = 0, transformerDrive = 0;
     double punch = 0, tone = 0;
+    Remembered subBlockGlide;   // the 30 ms coefficient for the sub-block length
 
     void loadFrom(const EngineSettings& target) noexcept;
     // One per-sample step with coefficient c5 = 1 - exp(-1 / (0.005 * rate)).

@@ -51,7 +51,7 @@ void GainComputer::reset() noexcept
 void GainComputer::updatePunchCoefficient(double smoothedPunch) noexcept
 {
     const double tp = 0.004 * smoothedPunch;
-    grCoef = tp < 1e-5 ? 1.0 : 1.0 - std::exp(-1.0 / (tp * rate));
+    grCoef = tp < 1e-5 ? 1.0 : riseOf.of(-1.0 / (tp * rate), [](double a) { return 1.0 - std::exp(a); });
 }
 
 double GainComputer::updateGain(int detector, double envelope, const Law& law) noexcept

@@ -1,4 +1,5 @@
 #pragma once
+#include "Remembered.h"
 
 // Turns a detector's envelope into gain reduction: the vari-mu curve (ratio growing with
 // level) blended with a conventional soft-knee law, then a PUNCH-set smoothing of the
@@ -51,5 +52,6 @@ private:
 
     double rate = 96000.0;
     double grCoef = 1.0;
+    Remembered riseOf;   // 1 - exp(a) for the PUNCH rise, the same sub-block after sub-block once PUNCH settles
     Detector detectors[2];
 };
