@@ -3,7 +3,8 @@
 # Ardour run. Needs root once for the packages:
 #   apt-get install -y --no-install-recommends ardour lsp-plugins-lv2 x42-plugins calf-plugins zam-plugins
 # Usage: bench/ardour/run-ardour-bench.sh [build-dir]   (default: build; Vesk_VST3 must be built there)
-# BENCH_SECONDS and BENCH_BLOCK pass through to the Lua script.
+# BENCH_SECONDS, BENCH_BLOCK and BENCH_ONLY (lsp or vesk: a control session without the other)
+# pass through to the Lua script.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(realpath "${1:-$here/../../build}")"

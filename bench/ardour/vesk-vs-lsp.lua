@@ -1,7 +1,7 @@
 -- Vesk at its defaults, Vesk with every stage on, and LSP Compressor Stereo, timed side by side
 -- in one offline export of Ardour's headless Lua session (the same noise into each), so that the
 -- machine's load affects all three alike. Run through run-ardour-bench.sh.
--- env: BENCH_DIR (required), BENCH_SECONDS (default 60), BENCH_BLOCK (default 512), OUT_NAME
+-- env: BENCH_DIR (required), BENCH_SECONDS (default 60), BENCH_BLOCK (default 512), OUT_NAME, BENCH_ONLY
 local secs = tonumber(os.getenv("BENCH_SECONDS") or "60")
 local block = tonumber(os.getenv("BENCH_BLOCK") or "512")
 local name = os.getenv("OUT_NAME") or "vesk-vs-lsp"
@@ -23,11 +23,20 @@ local everyStageOn = {
   [P.timing] = 1.0,    -- VAR (last of 1..6, VAR)
 }
 
-local plugins = {
-  { label = "Vesk defaults", name = "Vesk", type = ARDOUR.PluginType.VST3 },
-  { label = "Vesk every stage on", name = "Vesk", type = ARDOUR.PluginType.VST3, params = everyStageOn },
-  { label = "LSP Compressor Stereo", name = "LSP Compressor Stereo", type = ARDOUR.PluginType.LV2 },
-}
+-- BENCH_ONLY=lsp leaves Vesk out of the session (two LSP instances instead), BENCH_ONLY=vesk
+-- leaves LSP out: control runs for telling a host fault from a plug-in's.
+local only = os.getenv("BENCH_ONLY") or ""
+local plugins = {}
+if only ~= "lsp" then
+  plugins[#plugins + 1] = { label = "Vesk defaults", name = "Vesk", type = ARDOUR.PluginType.VST3 }
+  plugins[#plugins + 1] = { label = "Vesk every stage on", name = "Vesk", type = ARDOUR.PluginType.VST3, params = everyStageOn }
+end
+if only ~= "vesk" then
+  plugins[#plugins + 1] = { label = "LSP Compressor Stereo", name = "LSP Compressor Stereo", type = ARDOUR.PluginType.LV2 }
+end
+if only == "lsp" then
+  plugins[#plugins + 1] = { label = "LSP Compressor Stereo (2)", name = "LSP Compressor Stereo", type = ARDOUR.PluginType.LV2 }
+end
 
 local backend = AudioEngine:set_backend("None (Dummy)", "", "")
 backend:set_buffer_size(block)
