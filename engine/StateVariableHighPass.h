@@ -7,11 +7,13 @@ struct StateVariableStep
     static constexpr double k = 1.41421356237;   // Butterworth damping, Q ~ 0.7071
     double a1 = 0, a2 = 0, a3 = 0;
 
-    double step(double x, double& ic1, double& ic2) const noexcept
+    // T is double, or a vector of doubles (one channel per lane, the same operations).
+    template <class T>
+    T step(T x, T& ic1, T& ic2) const noexcept
     {
-        const double d = x - ic2;
-        const double bp = a1 * ic1 + a2 * d;
-        const double lp = ic2 + a2 * ic1 + a3 * d;
+        const T d = x - ic2;
+        const T bp = a1 * ic1 + a2 * d;
+        const T lp = ic2 + a2 * ic1 + a3 * d;
         ic1 = 2.0 * bp - ic1;
         ic2 = 2.0 * lp - ic2;
         return x - k * bp - lp;

@@ -156,6 +156,40 @@ void runSections(const Biquad (&b)[Sections], SectionState (&s)[Channels][Sectio
         }
 }
 
+// Two channels: one in each lane of a vector pair, the same operations on both at once.
+template <int Sections>
+void runSectionsPaired(const Biquad (&b)[Sections], SectionState (&s)[2][Sections], double* const* x, int m) noexcept
+{
+    typedef double Pair __attribute__((vector_size(16)));
+    Pair b0[Sections], b1[Sections], b2[Sections], a1[Sections], a2[Sections], z1[Sections], z2[Sections];
+    for (int i = 0; i < Sections; ++i)
+    {
+        b0[i] = Pair { b[i].b0, b[i].b0 };
+        b1[i] = Pair { b[i].b1, b[i].b1 };
+        b2[i] = Pair { b[i].b2, b[i].b2 };
+        a1[i] = Pair { b[i].a1, b[i].a1 };
+        a2[i] = Pair { b[i].a2, b[i].a2 };
+        z1[i] = Pair { s[0][i].z1, s[1][i].z1 };
+        z2[i] = Pair { s[0][i].z2, s[1][i].z2 };
+    }
+    for (int n = 0; n < m; ++n)
+    {
+        Pair v = { x[0][n], x[1][n] };
+        for (int i = 0; i < Sections; ++i)
+        {
+            const Pair y = b0[i] * v + z1[i];
+            z1[i] = b1[i] * v - a1[i] * y + z2[i];
+            z2[i] = b2[i] * v - a2[i] * y;
+            v = y;
+        }
+        x[0][n] = v[0];
+        x[1][n] = v[1];
+    }
+    for (int i = 0; i < Sections; ++i)
+        for (int c = 0; c < 2; ++c)
+            s[c][i] = { z1[i][c], z2[i][c] };
+}
+
 template <int Sections>
 void runSections(const Biquad* b, SectionState (*s)[3], int d, double* const* x, int m) noexcept
 {
@@ -168,7 +202,7 @@ void runSections(const Biquad* b, SectionState (*s)[3], int d, double* const* x,
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < Sections; ++i)
                 state[c][i] = s[c][i];
-        runSections(coefficients, state, x, m);
+        runSectionsPaired(coefficients, state, x, m);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < Sections; ++i)
                 s[c][i] = state[c][i];

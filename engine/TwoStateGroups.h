@@ -11,7 +11,8 @@
 // not depend on where the host's blocks begin. The sums are in a different order than sample
 // by sample: the same result within a few ulps.
 //
-// Section provides double step(double x, double& s1, double& s2) const: one plain step.
+// Section provides T step(T x, T& s1, T& s2) const: one plain step, for T = double and for a
+// pair of doubles (two channels, one per lane).
 template <class Section>
 class TwoStateGroups
 {
@@ -89,19 +90,49 @@ public:
             for (int c = 0; c < D; ++c)
                 y[c][j] = step(s[c], x[c][j]);
         const double (&p)[2][2] = power[4];
-        for (; j + 4 <= n; j += 4)
-            for (int c = 0; c < D; ++c)
+        if constexpr (D == 2)
+        {
+            // Both channels in the two lanes of a vector pair: the same operations on each.
+            typedef double Pair __attribute__((vector_size(16)));
+            Pair s1 = { s[0].s1, s[1].s1 }, s2 = { s[0].s2, s[1].s2 };
+            for (; j + 4 <= n; j += 4)
             {
-                double z1 = 0.0, z2 = 0.0;
-                const double s1 = s[c].s1, s2 = s[c].s2;
+                Pair z1 = { 0.0, 0.0 }, z2 = { 0.0, 0.0 };
                 for (int i = 0; i < 4; ++i)
                 {
-                    const double free = section.step(x[c][j + i], z1, z2);
-                    y[c][j + i] = free + (fromStart[i][0] * s1 + fromStart[i][1] * s2);
+                    const Pair in = { x[0][j + i], x[1][j + i] };
+                    const Pair free = section.step(in, z1, z2);
+                    const Pair out = free + (fromStart[i][0] * s1 + fromStart[i][1] * s2);
+                    y[0][j + i] = out[0];
+                    y[1][j + i] = out[1];
                 }
-                s[c].s1 = z1 + (p[0][0] * s1 + p[0][1] * s2);
-                s[c].s2 = z2 + (p[1][0] * s1 + p[1][1] * s2);
+                const Pair n1 = z1 + (p[0][0] * s1 + p[0][1] * s2);
+                const Pair n2 = z2 + (p[1][0] * s1 + p[1][1] * s2);
+                s1 = n1;
+                s2 = n2;
             }
+            for (int c = 0; c < 2; ++c)
+            {
+                s[c].s1 = s1[c];
+                s[c].s2 = s2[c];
+            }
+        }
+        else
+        {
+            for (; j + 4 <= n; j += 4)
+                for (int c = 0; c < D; ++c)
+                {
+                    double z1 = 0.0, z2 = 0.0;
+                    const double s1 = s[c].s1, s2 = s[c].s2;
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        const double free = section.step(x[c][j + i], z1, z2);
+                        y[c][j + i] = free + (fromStart[i][0] * s1 + fromStart[i][1] * s2);
+                    }
+                    s[c].s1 = z1 + (p[0][0] * s1 + p[0][1] * s2);
+                    s[c].s2 = z2 + (p[1][0] * s1 + p[1][1] * s2);
+                }
+        }
         for (; j < n; ++j)
             for (int c = 0; c < D; ++c)
                 y[c][j] = step(s[c], x[c][j]);
