@@ -18,8 +18,14 @@ static void glueAnalysisSixSecondsStereo (benchmark::State& state)
         benchmark::DoNotOptimize (r.settings.data());
         compress = r.settings.size() == 9 ? r.settings[1].second : -1.0f;
     }
-    // Between 0 and 10 exclusive: the bisection ran.
+    // Between 0 and 10 exclusive: the bisection ran, so each analysis put fourteen passes of
+    // the six seconds through the engine.
     state.counters["compress"] = compress;
+    // Seconds of stereo audio through the engine per second of wall time (GR(0) and GR(10)
+    // run side by side, so this is the analysis's rate, not one core's).
+    constexpr double kAudioSecondsPerAnalysis = 14 * 6.0;
+    state.counters["engine_realtime_x"] = benchmark::Counter (
+        static_cast<double> (state.iterations()) * kAudioSecondsPerAnalysis, benchmark::Counter::kIsRate);
 }
 
 BENCHMARK (glueAnalysisSixSecondsStereo)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
