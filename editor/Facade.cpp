@@ -47,7 +47,7 @@ VeskEditor::Facade::Facade (VeskProcessor& p)
     valveWindow.setBounds (layout::valveWindowBounds);
     glueButton.setBounds (layout::glueButtonBounds);
 
-    engravePlate();
+    layout::engrave (plate);
 
     setSize (layout::designWidth, layout::designHeight);
     // One tick's work before the first paint, then the needle straight onto that reading:
@@ -84,16 +84,6 @@ void VeskEditor::Facade::addLevers()
         levers.emplace_back (spec.parameterId, std::move (lever));
     }
     channelLever = getLever ("channel");
-}
-
-void VeskEditor::Facade::engravePlate()
-{
-    for (auto& caption : layout::captions())
-        plate.addCaption (std::move (caption));
-    for (auto& label : layout::labels())
-        plate.addLabel (std::move (label));
-    for (auto& section : layout::sections())
-        plate.addSection (std::move (section));
 }
 
 Bouton* VeskEditor::Facade::getKnob (const juce::String& parameterId) const

@@ -45,7 +45,6 @@ public:
 private:
     void addKnobs();
     void addLevers();
-    void engravePlate();
 
     VeskProcessor& processor;
     Plaque plate;

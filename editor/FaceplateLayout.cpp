@@ -144,4 +144,14 @@ std::vector<Plaque::Section> sections()
         { 1008, 312, 200, 134, utf8 ("SIDECHAIN  ·  BLEND") },
     };
 }
+
+void engrave (Plaque& plate)
+{
+    for (auto& caption : captions())
+        plate.addCaption (std::move (caption));
+    for (auto& label : labels())
+        plate.addLabel (std::move (label));
+    for (auto& section : sections())
+        plate.addSection (std::move (section));
+}
 } // namespace layout

@@ -45,4 +45,6 @@ inline constexpr juce::uint32 autoGainLampColour = 0xFFE2A54C;
 std::vector<Plaque::Caption> captions();
 std::vector<Plaque::Label> labels();
 std::vector<Plaque::Section> sections();
+// Engraves every caption, label and section above onto the plate.
+void engrave (Plaque& plate);
 } // namespace layout

@@ -176,12 +176,7 @@ juce::Image assembledFaceplate (Workshop& w, float scale)
 juce::Image barePlate (Workshop& w, float scale)
 {
     auto& plate = w.make<Plaque>();
-    for (auto& caption : layout::captions())
-        plate.addCaption (std::move (caption));
-    for (auto& label : layout::labels())
-        plate.addLabel (std::move (label));
-    for (auto& section : layout::sections())
-        plate.addSection (std::move (section));
+    layout::engrave (plate);
     plate.setBounds (layout::plateBounds);
     return render (plate, scale);
 }
