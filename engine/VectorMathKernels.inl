@@ -7,6 +7,7 @@
 #include "VectorMath.h"
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #ifdef VMATH_FMA
 #include <immintrin.h>
 #endif
@@ -79,20 +80,21 @@ VMATH_INLINE V reduce(V x, V& k, VI& ki)
 }
 
 // (exp(r) - 1 - r) / r^2 by its Taylor series to r^13 overall (truncation below 0.05 ulp).
+// Evaluated in Estrin's order (pairs, then powers r^2, r^4, r^8) rather than Horner's: the
+// terms are the same, but the longest chain of dependent steps is five instead of twelve, so
+// the vectors of a batch overlap in the pipeline instead of waiting on each other. The
+// tail is scaled by r^2 < 0.121 in the result, so its rounding stays far below an ulp there.
 VMATH_INLINE V expTail(V r)
 {
-    V p = splat(1.0 / 6227020800.0);                 // 1/13!
-    p = mulAdd(p, r, splat(1.0 / 479001600.0));
-    p = mulAdd(p, r, splat(1.0 / 39916800.0));
-    p = mulAdd(p, r, splat(1.0 / 3628800.0));
-    p = mulAdd(p, r, splat(1.0 / 362880.0));
-    p = mulAdd(p, r, splat(1.0 / 40320.0));
-    p = mulAdd(p, r, splat(1.0 / 5040.0));
-    p = mulAdd(p, r, splat(1.0 / 720.0));
-    p = mulAdd(p, r, splat(1.0 / 120.0));
-    p = mulAdd(p, r, splat(1.0 / 24.0));
-    p = mulAdd(p, r, splat(1.0 / 6.0));
-    return mulAdd(p, r, splat(0.5));
+    const V r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const V p01 = mulAdd(splat(1.0 / 6.0), r, splat(0.5));
+    const V p23 = mulAdd(splat(1.0 / 120.0), r, splat(1.0 / 24.0));
+    const V p45 = mulAdd(splat(1.0 / 5040.0), r, splat(1.0 / 720.0));
+    const V p67 = mulAdd(splat(1.0 / 362880.0), r, splat(1.0 / 40320.0));
+    const V p89 = mulAdd(splat(1.0 / 39916800.0), r, splat(1.0 / 3628800.0));
+    const V p1011 = mulAdd(splat(1.0 / 6227020800.0), r, splat(1.0 / 479001600.0));
+    const V q0 = mulAdd(p23, r2, p01), q1 = mulAdd(p67, r2, p45), q2 = mulAdd(p1011, r2, p89);
+    return mulAdd(q2, r8, mulAdd(q1, r4, q0));
 }
 
 VMATH_INLINE V powerOfTwo(VI ki) { return asDouble((ki + 1023) << 52); }
@@ -122,17 +124,15 @@ VMATH_INLINE V log10V(V x)
     const V f = m - splat(1.0);
     const V s = f / (splat(2.0) + f);
     const V s2 = s * s;
-    V q = splat(1.0 / 23.0);
-    q = mulAdd(q, s2, splat(1.0 / 21.0));
-    q = mulAdd(q, s2, splat(1.0 / 19.0));
-    q = mulAdd(q, s2, splat(1.0 / 17.0));
-    q = mulAdd(q, s2, splat(1.0 / 15.0));
-    q = mulAdd(q, s2, splat(1.0 / 13.0));
-    q = mulAdd(q, s2, splat(1.0 / 11.0));
-    q = mulAdd(q, s2, splat(1.0 / 9.0));
-    q = mulAdd(q, s2, splat(1.0 / 7.0));
-    q = mulAdd(q, s2, splat(1.0 / 5.0));
-    q = mulAdd(q, s2, splat(1.0 / 3.0));
+    // (atanh(s)/s - 1) / s^2 in s^2, Estrin's order as in expTail (scaled by s^2 < 0.03).
+    const V t2 = s2 * s2, t4 = t2 * t2, t8 = t4 * t4;
+    const V c01 = mulAdd(splat(1.0 / 5.0), s2, splat(1.0 / 3.0));
+    const V c23 = mulAdd(splat(1.0 / 9.0), s2, splat(1.0 / 7.0));
+    const V c45 = mulAdd(splat(1.0 / 13.0), s2, splat(1.0 / 11.0));
+    const V c67 = mulAdd(splat(1.0 / 17.0), s2, splat(1.0 / 15.0));
+    const V c89 = mulAdd(splat(1.0 / 21.0), s2, splat(1.0 / 19.0));
+    const V q = mulAdd(mulAdd(splat(1.0 / 23.0), t2, c89), t8,
+                       mulAdd(mulAdd(c67, t2, c45), t4, mulAdd(c23, t2, c01)));
     const V lnM = mulAdd(splat(2.0) * s, s2 * q, splat(2.0) * s);
     const V ed = asDouble(asInt(splat(kShifter)) + e) - splat(kShifter);
     // log10 2 split so that e * high is exact.
@@ -209,9 +209,52 @@ VMATH_INLINE double scalarMulAdd(double a, double b, double c)
 #endif
 }
 
+#if VMATH_LANES == 8 && defined(VMATH_FMA)
+// Sixteen outputs of the half-band sum from eight aligned-to-the-window loads: the window
+// w[i + s .. i + s + 7] for every shift s is put together from two neighbouring loads in the
+// registers (one lane rotation) instead of being loaded again. A 64-byte load at a shift
+// that is not a multiple of eight straddles two cache lines, so the straightforward loop
+// paid about two loads per tap; the sums themselves are the same operations in the same
+// order, so the outputs are the same bits.
+template <int S>
+VMATH_INLINE __m512d windowAt(const __m512d* b)
+{
+    if constexpr (S % 8 == 0)
+        return b[S / 8];
+    else
+        return _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(0xff, _mm512_castpd_si512(b[S / 8 + 1]),
+                                                              _mm512_castpd_si512(b[S / 8]), S % 8));
+}
+
+template <int K>
+VMATH_INLINE void halfBandTap(const __m512d* b, const double* taps, __m512d& lo, __m512d& hi)
+{
+    const __m512d t = _mm512_set1_pd(taps[K]);
+    lo = _mm512_fmadd_pd(t, _mm512_add_pd(windowAt<23 - K>(b), windowAt<24 + K>(b)), lo);
+    hi = _mm512_fmadd_pd(t, _mm512_add_pd(windowAt<31 - K>(b), windowAt<32 + K>(b)), hi);
+}
+
+template <int... K>
+VMATH_INLINE void halfBandSixteen(const double* taps, const double* w, double* out, std::integer_sequence<int, K...>)
+{
+    __m512d b[8];
+    for (int q = 0; q < 7; ++q)
+        b[q] = _mm512_loadu_pd(w + 8 * q);
+    b[7] = _mm512_maskz_loadu_pd(0x7f, w + 56);   // w[63] lies past the window: never read
+    __m512d lo = _mm512_setzero_pd(), hi = _mm512_setzero_pd();
+    (halfBandTap<K>(b, taps, lo, hi), ...);
+    _mm512_storeu_pd(out, lo);
+    _mm512_storeu_pd(out + 8, hi);
+}
+#endif
+
 void halfBandBatch(const double* taps, const double* w, int m, double* out) noexcept
 {
     int i = 0;
+#if VMATH_LANES == 8 && defined(VMATH_FMA)
+    for (; i + 16 <= m; i += 16)
+        halfBandSixteen(taps, w + i, out + i, std::make_integer_sequence<int, 24> {});
+#endif
     for (; i + 2 * kLanes <= m; i += 2 * kLanes)   // two vectors of outputs share each tap's broadcast
     {
         V lo = splat(0.0), hi = splat(0.0);
