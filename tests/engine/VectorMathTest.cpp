@@ -118,10 +118,13 @@ TEST(VectorMath, HalfBandEqualsTheScalarSumBitForBit)
     for (double& w : window)
         w = dist(rng);
     for (vmath::Isa isa : buildsHere())
-        for (int m : { 1, 2, 5, 32 })
+        for (int m : { 1, 2, 5, 8, 16, 24, 29, 32 })   // every mix of 16-wide, 8-wide and single outputs
         {
+            // Exactly the 47 + m samples the outputs need, so that a read past them shows
+            // under the address sanitizer.
+            const std::vector<double> exact(window.begin(), window.begin() + 47 + m);
             std::vector<double> out(static_cast<size_t>(m));
-            kernelsOf(isa).halfBand(taps.data(), window.data(), m, out.data());
+            kernelsOf(isa).halfBand(taps.data(), exact.data(), m, out.data());
             for (int i = 0; i < m; ++i)
             {
                 double acc = 0.0;
