@@ -216,11 +216,11 @@ void CompressorEngine::smoothSettings(int m) noexcept
                 recordSettings(i);
             tracksSettled = true;
         }
-        scratch.colour.settled = true;
+        scratch.colour.settled = scratch.law.settled = true;
         return;
     }
     tracksSettled = false;
-    scratch.colour.settled = false;
+    scratch.colour.settled = scratch.law.settled = false;
     for (int i = 0; i < m; ++i)
     {
         if (! smoothingSettled)

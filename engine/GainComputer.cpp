@@ -71,8 +71,18 @@ float GainComputer::updateGainBlock(int detector, const double* envelope, int n,
 {
     const vmath::Kernels& k = vmath::kernels();
     double reduction[kMaxLength];
-    const vmath::Kernels::GainLaw curve { law.threshold, law.slope, law.knee, law.variWeight, law.variSlope, law.variKnee };
-    k.gainReduction(envelope, curve, n, reduction);
+    if (law.settled)
+    {
+        const vmath::Kernels::GainLawConstants curve { law.threshold[0],  law.slope[0],     law.knee[0],
+                                                       law.variWeight[0], law.variSlope[0], law.variKnee[0] };
+        k.gainReductionConstant(envelope, curve, n, reduction);
+    }
+    else
+    {
+        const vmath::Kernels::GainLaw curve { law.threshold,  law.slope,     law.knee,
+                                              law.variWeight, law.variSlope, law.variKnee };
+        k.gainReduction(envelope, curve, n, reduction);
+    }
 
     // The PUNCH smoothing is the only step with memory: sample by sample.
     // A local copy keeps the state in registers through the loop.

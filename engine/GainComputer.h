@@ -15,6 +15,7 @@ public:
     {
         double threshold[kMaxLength], slope[kMaxLength], knee[kMaxLength];
         double variWeight[kMaxLength], variSlope[kMaxLength], variKnee[kMaxLength];
+        bool settled = false;   // every entry holds the same values: the curve reads them as scalars
     };
 
     // Gain reduction in dB (0..40) for a level `over` dB above the threshold.

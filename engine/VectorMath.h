@@ -50,9 +50,13 @@ struct Kernels
     // The gain computer's level curve: for each envelope value (detector units) the raw gain
     // reduction in dB, 0 at or below 1e-12 (silence). Per-lane law settings: the vari-mu
     // curve weighted by variWeight plus the soft-knee law weighted by 1 - variWeight,
-    // limited to 40 dB.
+    // limited to 40 dB. The divisions by the law's settings are products with reciprocals.
     struct GainLaw { const double *threshold, *slope, *knee, *variWeight, *variSlope, *variKnee; };
     void (*gainReduction)(const double* envelope, const GainLaw& law, int n, double* reduction) noexcept;
+    // The same with a settled law, one value for every lane (the same bits as the above).
+    struct GainLawConstants { double threshold, slope, knee, variWeight, variSlope, variKnee; };
+    void (*gainReductionConstant)(const double* envelope, const GainLawConstants& law, int n,
+                                  double* reduction) noexcept;
     // gain = 10^(-reduction / 20) and 1 - gain.
     void (*gainFromReduction)(const double* reduction, int n, double* gain, double* oneMinusGain) noexcept;
 

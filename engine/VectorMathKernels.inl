@@ -380,37 +380,103 @@ void transformerConstantBatch(const double* a, const double* lp, double drive, i
 // and straightens out at variSlope; the soft knee is the textbook quadratic blend. Lanes
 // whose envelope is silent, or whose level lies below the start of both curves, come out
 // as exactly 0 without the logarithm or the exponential being needed; whole vectors of
-// them skip those.
-void gainReductionBatch(const double* envelope, const Kernels::GainLaw& law, int n, double* reduction) noexcept
+// them skip those. The two divisions by the law's settings are products with their
+// reciprocals (-1 / variKnee, slope / (2 knee)), formed per lane while the law moves and once
+// when it has settled, in the same way, so both kernels give the same bits.
+struct LawLanes
+{
+    V threshold, slope, knee, variWeight, variSlope, variKnee;
+    V negativeInverseVariKnee, kneeScale;
+};
+
+VMATH_INLINE void completeLaw(LawLanes& l)
+{
+    l.negativeInverseVariKnee = -(splat(1.0) / l.variKnee);
+    l.kneeScale = l.slope / (splat(2.0) * l.knee);
+}
+
+// N vectors at a time, step by step side by side: each vector is one long chain (a logarithm,
+// then an exponential), and interleaving two keeps the pipeline busy where one would wait.
+template <int N>
+VMATH_INLINE void gainCurve(const V* env, const LawLanes& l, V* out)
 {
     constexpr double kZeroVu = 0.28284271247461906;   // detector units of 0 VU
-    overLanes(n, [&](int i, auto in, auto write) {
-        const V env = in(envelope, i, 0.0);
-        const VI audible = env > splat(1e-12);
-        if (! any(audible))
-            return write(reduction, i, splat(0.0));
-        const V over = splat(20.0) * log10V(select(audible, env / splat(kZeroVu), splat(1.0))) - in(law.threshold, i, 0.0);
-        const V w = in(law.variWeight, i, 0.0), variKnee = in(law.variKnee, i, 1.0);
-        const V h = over + variKnee / splat(4.0);
-        const VI vari = (w > splat(1e-6)) & (h > splat(0.0));
-        V g = splat(0.0);
-        if (any(vari))
+    VI audible[N], anyAudible = {};
+    for (int v = 0; v < N; ++v)
+        anyAudible |= audible[v] = env[v] > splat(1e-12);
+    if (! any(anyAudible))
+    {
+        for (int v = 0; v < N; ++v)
+            out[v] = splat(0.0);
+        return;
+    }
+    V over[N], h[N], g[N];
+    VI vari[N], anyVari = {};
+    for (int v = 0; v < N; ++v)
+    {
+        over[v] = splat(20.0) * log10V(select(audible[v], env[v] / splat(kZeroVu), splat(1.0))) - l.threshold;
+        h[v] = over[v] + l.variKnee * splat(0.25);
+        anyVari |= vari[v] = (l.variWeight > splat(1e-6)) & (h[v] > splat(0.0));
+        g[v] = splat(0.0);
+    }
+    if (any(anyVari))
+        for (int v = 0; v < N; ++v)
         {
-            const V expTerm = expV(-h / variKnee);
-            g = select(vari, w * in(law.variSlope, i, 0.0) * (h - variKnee * (splat(1.0) - expTerm)), g);
+            const V expTerm = expV(h[v] * l.negativeInverseVariKnee);
+            g[v] = select(vari[v], l.variWeight * l.variSlope * (h[v] - l.variKnee * (splat(1.0) - expTerm)), g[v]);
         }
-        const VI knee = w < splat(0.999999);
+    const VI knee = l.variWeight < splat(0.999999);
+    for (int v = 0; v < N; ++v)
+    {
         if (any(knee))
         {
-            const V d = in(law.knee, i, 1.0), c = in(law.slope, i, 0.0);
-            const V twice = splat(2.0) * over;
-            const V rising = over + d / splat(2.0);
-            V q = select(twice >= d, over * c, rising * rising * c / (splat(2.0) * d));
-            q = select(twice <= -d, splat(0.0), q);
-            g = select(knee, g + (splat(1.0) - w) * q, g);
+            const V twice = splat(2.0) * over[v];
+            const V rising = over[v] + l.knee * splat(0.5);
+            V q = select(twice >= l.knee, over[v] * l.slope, rising * rising * l.kneeScale);
+            q = select(twice <= -l.knee, splat(0.0), q);
+            g[v] = select(knee, g[v] + (splat(1.0) - l.variWeight) * q, g[v]);
         }
-        write(reduction, i, select(audible, minV(g, splat(40.0)), splat(0.0)));
+        out[v] = select(audible[v], minV(g[v], splat(40.0)), splat(0.0));
+    }
+}
+
+void gainReductionBatch(const double* envelope, const Kernels::GainLaw& law, int n, double* reduction) noexcept
+{
+    overLanes(n, [&](int i, auto in, auto write) {
+        LawLanes l { in(law.threshold, i, 0.0), in(law.slope, i, 0.0), in(law.knee, i, 1.0),
+                     in(law.variWeight, i, 0.0), in(law.variSlope, i, 0.0), in(law.variKnee, i, 1.0), {}, {} };
+        completeLaw(l);
+        const V env = in(envelope, i, 0.0);
+        V r;
+        gainCurve<1>(&env, l, &r);
+        write(reduction, i, r);
     });
+}
+
+void gainReductionConstantBatch(const double* envelope, const Kernels::GainLawConstants& law, int n,
+                                double* reduction) noexcept
+{
+    LawLanes l { splat(law.threshold), splat(law.slope), splat(law.knee),
+                 splat(law.variWeight), splat(law.variSlope), splat(law.variKnee), {}, {} };
+    completeLaw(l);
+    int i = 0;
+    constexpr int N = 4;
+    for (; i + N * kLanes <= n; i += N * kLanes)
+    {
+        V env[N], r[N];
+        for (int v = 0; v < N; ++v)
+            env[v] = load(envelope + i + v * kLanes);
+        gainCurve<N>(env, l, r);
+        for (int v = 0; v < N; ++v)
+            store(reduction + i + v * kLanes, r[v]);
+    }
+    for (; i < n; i += kLanes)
+    {
+        const V env = lanes(envelope, i, n, 0.0);
+        V r;
+        gainCurve<1>(&env, l, &r);
+        put(reduction, i, n, r);
+    }
 }
 
 void gainFromReductionBatch(const double* reduction, int n, double* gain, double* oneMinusGain) noexcept
@@ -495,6 +561,7 @@ const Kernels kernels { expBatch,
                         transformerBatch,
                         transformerConstantBatch,
                         gainReductionBatch,
+                        gainReductionConstantBatch,
                         gainFromReductionBatch,
                         readInputBatch,
                         mixOutputBatch };

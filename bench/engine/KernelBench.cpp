@@ -49,6 +49,19 @@ void gainReduction(benchmark::State& state)
     }
 }
 
+void gainReductionSettled(benchmark::State& state)
+{
+    const auto envelope = noise(kRun, 0.05, 0.6, 3);
+    const vmath::Kernels::GainLawConstants law { -18.0, 0.5, 15.0, 0.6, 0.6, 12.0 };
+    double out[kRun];
+    for (auto _ : state)
+    {
+        vmath::kernels().gainReductionConstant(envelope.data(), law, kRun, out);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+}
+
 void gainFromReduction(benchmark::State& state)
 {
     const auto reduction = noise(kRun, 0.0, 12.0, 4);
@@ -79,5 +92,6 @@ void valve(benchmark::State& state)
 
 BENCHMARK(halfBand)->Name("kernel/half_band_32")->Unit(benchmark::kNanosecond);
 BENCHMARK(gainReduction)->Name("kernel/gain_reduction_64")->Unit(benchmark::kNanosecond);
+BENCHMARK(gainReductionSettled)->Name("kernel/gain_reduction_settled_64")->Unit(benchmark::kNanosecond);
 BENCHMARK(gainFromReduction)->Name("kernel/gain_from_reduction_64")->Unit(benchmark::kNanosecond);
 BENCHMARK(valve)->Name("kernel/valve_64/drive")->Arg(1)->Arg(4)->Unit(benchmark::kNanosecond);

@@ -1,7 +1,10 @@
 #include "EngineSettings.h"
 #include "GainComputer.h"
+#include "SidechainDetector.h"
+#include "VectorMath.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -83,4 +86,53 @@ TEST(GainComputer, PunchRisesWithFourMillisecondsAndFallsAtOnce)
     gc.updatePunchCoefficient(0.0);   // PUNCH 0: the whole reduction at once
     gc.updateGain(0, loud, law);
     EXPECT_NEAR(gc.smoothedReduction(0), target, 1e-12);
+}
+
+// The level curve as the engine runs it, in SIMD lanes: per-lane settings while they move,
+// scalars once they settle. Both give the same bits, and follow the readable law above
+// (the lanes take reciprocals where the law divides), in every build this CPU can run.
+TEST(GainComputer, TheLaneKernelsFollowTheLawAndAgreeWhenSettled)
+{
+    std::vector<double> envelope = { 0.0, 1e-13, 1e-12, 2e-12 };
+    for (double db = -60.0; db <= 50.0; db += 0.37)   // below both curves, through the knees, into the 40 dB cap
+        envelope.push_back(SidechainDetector::kZeroVu * std::pow(10.0, db / 20.0));
+    const int n = static_cast<int>(envelope.size());
+
+    std::vector<ParameterSnapshot> settings;
+    for (int model = 0; model < 3; ++model)
+        for (int ratio = 0; ratio < 5; ++ratio)
+        {
+            ParameterSnapshot s;
+            s.model = model;
+            s.ratio = ratio;
+            s.compress = 2.5f + 3.0f * static_cast<float>(ratio);
+            settings.push_back(s);
+        }
+
+    for (const ParameterSnapshot& s : settings)
+    {
+        const GainComputer::Law law = lawFor(s);
+        const std::vector<double> threshold(n, law.threshold), slope(n, law.slope), knee(n, law.knee),
+            weight(n, law.variWeight), variSlope(n, law.variSlope), variKnee(n, law.variKnee);
+        for (vmath::Isa isa : { vmath::Isa::sse2, vmath::Isa::avx2, vmath::Isa::avx512 })
+        {
+            if (isa > vmath::bestIsa())
+                continue;
+            const vmath::Kernels& k = vmath::kernelsOf(isa);
+            std::vector<double> lanes(n), settled(n);
+            k.gainReduction(envelope.data(),
+                            { threshold.data(), slope.data(), knee.data(), weight.data(), variSlope.data(), variKnee.data() },
+                            n, lanes.data());
+            k.gainReductionConstant(envelope.data(),
+                                    { law.threshold, law.slope, law.knee, law.variWeight, law.variSlope, law.variKnee },
+                                    n, settled.data());
+            for (int j = 0; j < n; ++j)
+            {
+                EXPECT_EQ(settled[j], lanes[j]) << j << " in build " << static_cast<int>(isa);
+                const double over = 20.0 * std::log10(envelope[j] / SidechainDetector::kZeroVu) - law.threshold;
+                const double expected = envelope[j] > 1e-12 ? GainComputer::computeGainReduction(over, law) : 0.0;
+                EXPECT_NEAR(lanes[j], expected, 1e-10) << j << " in build " << static_cast<int>(isa);
+            }
+        }
+    }
 }
