@@ -1,5 +1,6 @@
 #include "SidechainDetector.h"
 #include "EngineSettings.h"
+#include "VectorMath.h"
 #include <algorithm>
 #include <cmath>
 
@@ -181,8 +182,7 @@ void SidechainDetector::detectorBlock(int d, const double* const* a, int n, doub
     {
         double* out = level[c];
         if (punch > 0.0)
-            for (int j = 0; j < n; ++j)
-                out[j] = std::abs(sc[c][j]) * (1.0 - punch) + punch * std::sqrt(2.0 * ms[c][j]);
+            vmath::kernels().punchLevel(sc[c], ms[c], punch, n, out);
         else
             for (int j = 0; j < n; ++j)
                 out[j] = std::abs(sc[c][j]);

@@ -59,6 +59,9 @@ struct Kernels
                                   double* reduction) noexcept;
     // gain = 10^(-reduction / 20) and 1 - gain.
     void (*gainFromReduction)(const double* reduction, int n, double* gain, double* oneMinusGain) noexcept;
+    // The PUNCH reading: level = |sc| (1 - punch) + punch sqrt(2 meanSquare), the same
+    // operations (and so the same bits) in every build.
+    void (*punchLevel)(const double* sc, const double* meanSquare, double punch, int n, double* level) noexcept;
 
     // The host-rate edges of the engine, one channel at a time.
     // readInput: out = in as double, non-finite samples as 0; returns the sum of out^2.

@@ -8,9 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
-#ifdef VMATH_FMA
 #include <immintrin.h>
-#endif
 
 #ifndef VMATH_NAMESPACE
 #error "define VMATH_NAMESPACE before including"
@@ -489,6 +487,38 @@ void gainFromReductionBatch(const double* reduction, int n, double* gain, double
     });
 }
 
+// The square root is correctly rounded in every instruction set: the same bits as std::sqrt.
+VMATH_INLINE V sqrtV(V x)
+{
+#if VMATH_LANES == 8
+    __m512d m;
+    std::memcpy(&m, &x, sizeof m);
+    m = _mm512_maskz_sqrt_pd(0xff, m);   // (the unmasked form trips a false warning in GCC 12)
+    std::memcpy(&x, &m, sizeof m);
+#elif defined(__AVX__)
+    __m256d m;
+    std::memcpy(&m, &x, sizeof m);
+    m = _mm256_sqrt_pd(m);
+    std::memcpy(&x, &m, sizeof m);
+#else
+    __m128d halves[2];
+    std::memcpy(halves, &x, sizeof halves);
+    halves[0] = _mm_sqrt_pd(halves[0]);
+    halves[1] = _mm_sqrt_pd(halves[1]);
+    std::memcpy(&x, halves, sizeof halves);
+#endif
+    return x;
+}
+
+void punchLevelBatch(const double* sc, const double* meanSquare, double punch, int n, double* level) noexcept
+{
+    const V peakWeight = splat(1.0 - punch), rmsWeight = splat(punch);
+    overLanes(n, [&](int i, auto in, auto write) {
+        const V magnitude = asDouble(asInt(in(sc, i, 0.0)) & ~asInt(splat(-0.0)));
+        write(level, i, magnitude * peakWeight + rmsWeight * sqrtV(splat(2.0) * in(meanSquare, i, 0.0)));
+    });
+}
+
 VMATH_INLINE V finiteOrZero(V v)
 {
     const V magnitude = asDouble(asInt(v) & ~asInt(splat(-0.0)));
@@ -563,6 +593,7 @@ const Kernels kernels { expBatch,
                         gainReductionBatch,
                         gainReductionConstantBatch,
                         gainFromReductionBatch,
+                        punchLevelBatch,
                         readInputBatch,
                         mixOutputBatch };
 } // namespace vmath::VMATH_NAMESPACE
