@@ -68,7 +68,6 @@ void CompressorEngine::prepare(double rate) noexcept
 void CompressorEngine::reset() noexcept
 {
     oversampler.reset();
-    dry.reset();
     colour.reset();
     detector.reset();
     gainComputer.reset();
@@ -275,17 +274,13 @@ void CompressorEngine::recordSettings(int i) noexcept
     }
 }
 
-// Reads the host samples (non-finite ones become 0), feeds the dry delay and returns the
-// sub-block's input energy.
+// Reads the host samples (non-finite ones become 0) straight into the oversampler's input
+// line, which also serves as the dry delay, and returns the sub-block's input energy.
 double CompressorEngine::readInput(float* const* channels, int offset, int m, int d) noexcept
 {
-    Scratch& s = scratch;
     double energy = 0.0;
     for (int c = 0; c < d; ++c)
-    {
-        energy += vmath::kernels().readInput(channels[c] + offset, m, s.input[c]);
-        dry.pushBlock(c, s.input[c], m, s.dry[c]);
-    }
+        energy += vmath::kernels().readInput(channels[c] + offset, m, oversampler.nextInput(c));
     return energy;
 }
 
@@ -298,7 +293,7 @@ void CompressorEngine::runWetPath(int m, int d, bool linked) noexcept
     double* level[2] = { s.level[0], s.level[1] };
     double* oversampled[2] = { s.oversampled[0], s.oversampled[1] };
     for (int c = 0; c < d; ++c)
-        oversampler.upsampleBlock(c, s.input[c], m, s.oversampled[c]);
+        s.dry[c] = oversampler.upsampleNext(c, m, s.oversampled[c]);
     colour.inputBlock(d, oversampled, n, s.colour, audio);
     detector.detectorBlock(d, audio, n, smoothed.punch, level);
 

@@ -1,7 +1,6 @@
 #pragma once
 #include "AutoGain.h"
 #include "ColourStages.h"
-#include "DryDelay.h"
 #include "EngineSettings.h"
 #include "GainComputer.h"
 #include "Oversampler.h"
@@ -54,7 +53,8 @@ private:
         double thresholdLinear[kOversampledBlock];
         double makeupGain[kSubBlock], mix[kSubBlock], calScale[kSubBlock];
         double outputGain[kSubBlock], engage[kSubBlock];   // auto gain x MAKE-UP; IN/OUT crossfade
-        double input[2][kSubBlock], dry[2][kSubBlock], decimated[2][kSubBlock];
+        const double* dry[2] = { nullptr, nullptr };   // the inputs 47 samples back, in the oversampler's line
+        double decimated[2][kSubBlock];
         double oversampled[2][kOversampledBlock], audio[2][kOversampledBlock], level[2][kOversampledBlock];
         double detectorInput[kOversampledBlock], envelope[2][kOversampledBlock];
         double gain[2][kOversampledBlock], oneMinusGain[2][kOversampledBlock], processed[2][kOversampledBlock];
@@ -73,7 +73,6 @@ private:
     bool loadUnsmoothed = true;
 
     Oversampler oversampler;
-    DryDelay dry;
     SidechainDetector detector;
     GainComputer gainComputer;
     ColourStages colour;

@@ -48,8 +48,13 @@ void Oversampler::reset() noexcept
 
 void Oversampler::upsampleBlock(int channel, const double* x, int m, double* out) noexcept
 {
+    std::memcpy(nextInput(channel), x, sizeof(double) * static_cast<size_t>(m));
+    upsampleNext(channel, m, out);
+}
+
+const double* Oversampler::upsampleNext(int channel, int m, double* out) noexcept
+{
     Lines& l = lines[channel];
-    std::memcpy(l.in.next(), x, sizeof(double) * static_cast<size_t>(m));
     const double* w = l.in.window();
     double phase0[kMaxBlock];
     vmath::kernels().halfBand(h, w, m, phase0);
@@ -58,7 +63,9 @@ void Oversampler::upsampleBlock(int channel, const double* x, int m, double* out
         out[2 * i] = 2.0 * phase0[i];
         out[2 * i + 1] = w[kInHistory + i - 23];   // centre tap 0.5 times the gain of 2
     }
-    l.in.slide(m);
+    l.in.slide(m);   // w stays as it is until the next run is written (see SlidingLine)
+    static_assert(kInHistory == kLatency, "the window's first samples are the inputs 47 back");
+    return w;
 }
 
 void Oversampler::decimateBlock(int channel, const double* v, int m, double* y) noexcept

@@ -24,6 +24,12 @@ public:
     // order: phase 0 (the interpolated value half-way before) then phase 1 (the input 23
     // samples back) for each host sample.
     void upsampleBlock(int channel, const double* x, int m, double* interleaved) noexcept;
+    // The same without a copy: the caller writes the m inputs at nextInput(channel), then
+    // upsamples them in place. Returns the inputs 47 samples back, one per new input: the dry
+    // signal in step with the wet one, read straight from the filter's history (which holds
+    // exactly those samples). It stays valid until the next inputs are written.
+    double* nextInput(int channel) noexcept { return lines[channel].in.next(); }
+    const double* upsampleNext(int channel, int m, double* interleaved) noexcept;
     // 2m processed double-rate values in (same interleaving), m host samples out, each for
     // the input 47 samples back.
     void decimateBlock(int channel, const double* interleaved, int m, double* y) noexcept;

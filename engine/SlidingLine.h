@@ -14,7 +14,10 @@ public:
     const double* window() const noexcept { return data + start; }
     // Where the next run goes (room for MaxRun samples).
     double* next() noexcept { return data + start + History; }
-    // Forgets the oldest m samples: the window now begins m later.
+    // Forgets the oldest m samples: the window now begins m later. The window as it was
+    // before the slide stays intact until the next run is written: the copy back to the front
+    // happens only once the window has moved past the History samples it overwrites.
+    static_assert(MaxRun * (Runs - 2) >= History, "a slid-off window must survive the copy back");
     void slide(int m) noexcept
     {
         start += m;
