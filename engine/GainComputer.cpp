@@ -84,17 +84,33 @@ float GainComputer::updateGainBlock(int detector, const double* envelope, int n,
         k.gainReduction(envelope, curve, n, reduction);
     }
 
-    // The PUNCH smoothing is the only step with memory: sample by sample.
-    // A local copy keeps the state in registers through the loop.
-    Detector d = detectors[detector];
+    // The PUNCH smoothing is the only step with memory. At PUNCH 0 it passes the reduction
+    // through (checked in SIMD lanes); otherwise, or where the check fails, sample by sample,
+    // a local copy keeping the state in registers through the loop.
+    Detector& state = detectors[detector];
+    double smoothed[kMaxLength];
     double largest = 0.0;
-    for (int j = 0; j < n; ++j)
+    if (grCoef == 1.0 && n > 0 && k.risesAtOnce(reduction, state.smoothed, n, smoothed))
     {
-        smooth(d, reduction[j]);
-        reduction[j] = d.smoothed;
-        largest = std::max(largest, d.smoothed);
+        state.raw = reduction[n - 1];
+        state.smoothed = smoothed[n - 1];
+        for (int j = 0; j < n; ++j)
+        {
+            reduction[j] = smoothed[j];
+            largest = std::max(largest, smoothed[j]);
+        }
     }
-    detectors[detector] = d;
+    else
+    {
+        Detector d = state;
+        for (int j = 0; j < n; ++j)
+        {
+            smooth(d, reduction[j]);
+            reduction[j] = d.smoothed;
+            largest = std::max(largest, d.smoothed);
+        }
+        state = d;
+    }
     k.gainFromReduction(reduction, n, gain, oneMinusGain);
     return static_cast<float>(largest);   // rounding is monotonic: the largest float of each
 }

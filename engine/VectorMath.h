@@ -62,6 +62,13 @@ struct Kernels
     // The PUNCH reading: level = |sc| (1 - punch) + punch sqrt(2 meanSquare), the same
     // operations (and so the same bits) in every build.
     void (*punchLevel)(const double* sc, const double* meanSquare, double punch, int n, double* level) noexcept;
+    // The gain reduction's rise smoothing with its coefficient at 1 (PUNCH 0): s = raw > s ?
+    // s + (raw - s) : raw, then 0 below 1e-12, from s = start. That is the raw value flushed,
+    // but for the rounding of s + (raw - s) in rare cases. Writes the flushed raw values and
+    // returns true if every step, taken from the flushed value before it, gives exactly its
+    // own: then by induction the smoothing gives those very values. On false the caller
+    // smooths step by step instead.
+    bool (*risesAtOnce)(const double* raw, double start, int n, double* smoothed) noexcept;
 
     // The host-rate edges of the engine, one channel at a time.
     // readInput: out = in as double, non-finite samples as 0; returns the sum of out^2.

@@ -519,6 +519,42 @@ void punchLevelBatch(const double* sc, const double* meanSquare, double punch, i
     });
 }
 
+// The PUNCH smoothing at PUNCH 0 (rises taken whole): see Kernels::risesAtOnce.
+bool risesAtOnceBatch(const double* raw, double start, int n, double* smoothed) noexcept
+{
+    const V tiny = splat(1e-12);
+    VI differs = {};
+    double previous = start;   // the smoothed value before lane i, assumed to be the flushed raw one
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes)
+    {
+        const V r = load(raw + i);
+        const V flushed = select(r < tiny, splat(0.0), r);
+        V before;
+        before[0] = previous;
+        for (int j = 1; j < kLanes; ++j)
+            before[j] = flushed[j - 1];
+        V next = select(r > before, before + (r - before), r);
+        next = select(next < tiny, splat(0.0), next);
+        differs |= asInt(next) ^ asInt(flushed);   // bit for bit (a NaN never passes: r > before is false, next = r)
+        differs |= (r != r);
+        store(smoothed + i, flushed);
+        previous = flushed[kLanes - 1];
+    }
+    bool same = ! any(differs);
+    for (; i < n; ++i)
+    {
+        const double r = raw[i];
+        const double flushed = r < 1e-12 ? 0.0 : r;
+        double next = r > previous ? previous + (r - previous) : r;
+        next = next < 1e-12 ? 0.0 : next;
+        same = same && next == flushed && r == r;
+        smoothed[i] = flushed;
+        previous = flushed;
+    }
+    return same;
+}
+
 VMATH_INLINE V finiteOrZero(V v)
 {
     const V magnitude = asDouble(asInt(v) & ~asInt(splat(-0.0)));
@@ -594,6 +630,7 @@ const Kernels kernels { expBatch,
                         gainReductionConstantBatch,
                         gainFromReductionBatch,
                         punchLevelBatch,
+                        risesAtOnceBatch,
                         readInputBatch,
                         mixOutputBatch };
 } // namespace vmath::VMATH_NAMESPACE

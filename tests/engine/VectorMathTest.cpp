@@ -2,6 +2,7 @@
 #include "VectorMath.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <vector>
@@ -266,5 +267,60 @@ TEST(VectorMath, InputReadAndOutputMixFollowTheirFormulas)
         }
         EXPECT_DOUBLE_EQ(energies[0], wetSum);
         EXPECT_DOUBLE_EQ(energies[1], outSum);
+    }
+}
+
+// The rise smoothing at PUNCH 0: where the kernel vouches for its fast answer, that answer is
+// the step-by-step smoothing to the bit; where a step would round away from the raw value (or
+// meets a NaN) it declines, and the engine smooths step by step.
+TEST(VectorMath, RisesAtOnceVouchesOnlyForTheExactSmoothing)
+{
+    const auto stepByStep = [](const std::vector<double>& raw, double s) {
+        std::vector<double> out;
+        for (double r : raw)
+        {
+            s = r > s ? s + (r - s) * 1.0 : r;
+            s = s < 1e-12 ? 0.0 : s;
+            out.push_back(s);
+        }
+        return out;
+    };
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<double> level(0.0, 40.0);
+    std::uniform_int_distribution<int> length(1, 64), kind(0, 9);
+    for (vmath::Isa isa : buildsHere())
+    {
+        int vouched = 0;
+        for (int run = 0; run < 2000; ++run)
+        {
+            std::vector<double> raw(static_cast<size_t>(length(rng)));
+            for (double& r : raw)
+            {
+                const int k = kind(rng);
+                r = k == 0 ? 0.0 : k == 1 ? 1e-13 : k == 2 ? -0.0 : level(rng);
+            }
+            const double start = run % 3 == 0 ? 0.0 : level(rng);
+            std::vector<double> out(raw.size());
+            const bool fast = kernelsOf(isa).risesAtOnce(raw.data(), start, static_cast<int>(raw.size()), out.data());
+            if (! fast)
+                continue;
+            ++vouched;
+            const std::vector<double> expected = stepByStep(raw, start);
+            for (size_t j = 0; j < raw.size(); ++j)
+                ASSERT_EQ(std::memcmp(&out[j], &expected[j], sizeof(double)), 0) << run << " " << j;
+        }
+        EXPECT_GT(vouched, 1000) << "the fast answer should be the usual case";
+
+        // s + (raw - s) rounds below raw here (a tie to even): the kernel must decline,
+        // wherever the step falls in the run.
+        for (int at = 0; at < 20; ++at)
+        {
+            std::vector<double> raw(20, 1.0);
+            raw[static_cast<size_t>(at)] = 9007199254740994.0;   // 2^53 + 2, after a smoothed 1
+            std::vector<double> out(raw.size());
+            EXPECT_FALSE(kernelsOf(isa).risesAtOnce(raw.data(), 1.0, 20, out.data())) << at;
+            raw[static_cast<size_t>(at)] = std::nan("");
+            EXPECT_FALSE(kernelsOf(isa).risesAtOnce(raw.data(), 1.0, 20, out.data())) << "NaN at " << at;
+        }
     }
 }
