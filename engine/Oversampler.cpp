@@ -57,12 +57,9 @@ const double* Oversampler::upsampleNext(int channel, int m, double* out) noexcep
     Lines& l = lines[channel];
     const double* w = l.in.window();
     double phase0[kMaxBlock];
-    vmath::kernels().halfBand(h, w, m, phase0);
-    for (int i = 0; i < m; ++i)
-    {
-        out[2 * i] = 2.0 * phase0[i];
-        out[2 * i + 1] = w[kInHistory + i - 23];   // centre tap 0.5 times the gain of 2
-    }
+    const vmath::Kernels& k = vmath::kernels();
+    k.halfBand(h, w, m, phase0);
+    k.mergePhases(phase0, w + kInHistory - 23, m, out);   // phase 1: the centre tap 0.5 times the gain of 2
     l.in.slide(m);   // w stays as it is until the next run is written (see SlidingLine)
     static_assert(kInHistory == kLatency, "the window's first samples are the inputs 47 back");
     return w;
@@ -71,15 +68,10 @@ const double* Oversampler::upsampleNext(int channel, int m, double* out) noexcep
 void Oversampler::decimateBlock(int channel, const double* v, int m, double* y) noexcept
 {
     Lines& l = lines[channel];
-    double* p0 = l.p0.next();
-    double* p1 = l.p1.next();
-    for (int i = 0; i < m; ++i)
-    {
-        p0[i] = v[2 * i];
-        p1[i] = v[2 * i + 1];
-    }
+    const vmath::Kernels& k = vmath::kernels();
+    k.splitPhases(v, m, l.p0.next(), l.p1.next());
     double acc[kMaxBlock];
-    vmath::kernels().halfBand(h, l.p0.window(), m, acc);
+    k.halfBand(h, l.p0.window(), m, acc);
     const double* centre = l.p1.window();
     for (int i = 0; i < m; ++i)
         y[i] = 0.5 * centre[i] + acc[i];

@@ -23,6 +23,10 @@ struct Kernels
     // k ascending (each step one fused multiply-add in the FMA builds): the symmetric
     // 48-sample half-band product ending at window[i + 47].
     void (*halfBand)(const double* taps, const double* window, int m, double* out) noexcept;
+    // The double-rate stream (phase 0, phase 1 for each host sample) split into its phases,
+    // and merged from them, phase 0 doubled on the way in (the upsampler's gain of 2).
+    void (*splitPhases)(const double* interleaved, int m, double* phase0, double* phase1) noexcept;
+    void (*mergePhases)(const double* halfPhase0, const double* phase1, int m, double* interleaved) noexcept;
 
     // The valve curves of the colour stages, fused so that each value makes one trip
     // through the lanes. Per-lane settings arrays, n values each.

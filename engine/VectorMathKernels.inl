@@ -281,6 +281,55 @@ void halfBandBatch(const double* taps, const double* w, int m, double* out) noex
         out[i] = acc;
     }
 }
+// The oversampler's two phases, split and merged a vector at a time (lane shuffles; the
+// values themselves are only moved, or doubled, which is exact).
+VMATH_INLINE VI evenIndices()
+{
+    VI idx;
+    for (int j = 0; j < kLanes; ++j)
+        idx[j] = 2 * j;
+    return idx;
+}
+
+void splitPhasesBatch(const double* interleaved, int m, double* phase0, double* phase1) noexcept
+{
+    const VI even = evenIndices(), odd = even + 1;
+    int i = 0;
+    for (; i + kLanes <= m; i += kLanes)
+    {
+        const V a = load(interleaved + 2 * i), b = load(interleaved + 2 * i + kLanes);
+        store(phase0 + i, __builtin_shuffle(a, b, even));
+        store(phase1 + i, __builtin_shuffle(a, b, odd));
+    }
+    for (; i < m; ++i)
+    {
+        phase0[i] = interleaved[2 * i];
+        phase1[i] = interleaved[2 * i + 1];
+    }
+}
+
+void mergePhasesBatch(const double* halfPhase0, const double* phase1, int m, double* interleaved) noexcept
+{
+    VI low, high;   // lanes 0, k, 1, k + 1, ... of (a, b), then the upper halves
+    for (int j = 0; j < kLanes; ++j)
+    {
+        low[j] = j / 2 + (j % 2) * kLanes;
+        high[j] = low[j] + kLanes / 2;
+    }
+    int i = 0;
+    for (; i + kLanes <= m; i += kLanes)
+    {
+        const V a = splat(2.0) * load(halfPhase0 + i), b = load(phase1 + i);
+        store(interleaved + 2 * i, __builtin_shuffle(a, b, low));
+        store(interleaved + 2 * i + kLanes, __builtin_shuffle(a, b, high));
+    }
+    for (; i < m; ++i)
+    {
+        interleaved[2 * i] = 2.0 * halfPhase0[i];
+        interleaved[2 * i + 1] = phase1[i];
+    }
+}
+
 // Lane access for the fused kernels: whole vectors, and a padded partial one at the end.
 VMATH_INLINE V lanes(const double* p, int i, int n, double pad)
 {
@@ -621,6 +670,8 @@ const Kernels kernels { expBatch,
                         log10Batch,
                         tanhBatch,
                         halfBandBatch,
+                        splitPhasesBatch,
+                        mergePhasesBatch,
                         valveBlendBatch,
                         valveBlendConstantBatch,
                         compressionValveBatch,

@@ -324,3 +324,26 @@ TEST(VectorMath, RisesAtOnceVouchesOnlyForTheExactSmoothing)
         }
     }
 }
+
+TEST(VectorMath, PhasesSplitAndMergeExactly)
+{
+    std::mt19937 rng(23);
+    std::normal_distribution<double> dist;
+    for (vmath::Isa isa : buildsHere())
+        for (int m : { 1, 3, 4, 8, 13, 32 })
+        {
+            std::vector<double> interleaved(2 * static_cast<size_t>(m)), even(static_cast<size_t>(m)), odd(even.size());
+            for (double& v : interleaved)
+                v = dist(rng);
+            kernelsOf(isa).splitPhases(interleaved.data(), m, even.data(), odd.data());
+            std::vector<double> merged(interleaved.size());
+            kernelsOf(isa).mergePhases(even.data(), odd.data(), m, merged.data());
+            for (int i = 0; i < m; ++i)
+            {
+                EXPECT_EQ(even[i], interleaved[2 * i]) << m;
+                EXPECT_EQ(odd[i], interleaved[2 * i + 1]) << m;
+                EXPECT_EQ(merged[2 * i], 2.0 * interleaved[2 * i]) << m;
+                EXPECT_EQ(merged[2 * i + 1], interleaved[2 * i + 1]) << m;
+            }
+        }
+}
