@@ -281,25 +281,29 @@ void halfBandBatch(const double* taps, const double* w, int m, double* out) noex
         out[i] = acc;
     }
 }
+
 // The oversampler's two phases, split and merged a vector at a time (lane shuffles; the
 // values themselves are only moved, or doubled, which is exact).
-VMATH_INLINE VI evenIndices()
-{
-    VI idx;
-    for (int j = 0; j < kLanes; ++j)
-        idx[j] = 2 * j;
-    return idx;
-}
+#if VMATH_LANES == 8
+#define VMATH_EVEN 0, 2, 4, 6, 8, 10, 12, 14
+#define VMATH_ODD 1, 3, 5, 7, 9, 11, 13, 15
+#define VMATH_ZIP_LOW 0, 8, 1, 9, 2, 10, 3, 11
+#define VMATH_ZIP_HIGH 4, 12, 5, 13, 6, 14, 7, 15
+#else
+#define VMATH_EVEN 0, 2, 4, 6
+#define VMATH_ODD 1, 3, 5, 7
+#define VMATH_ZIP_LOW 0, 4, 1, 5
+#define VMATH_ZIP_HIGH 2, 6, 3, 7
+#endif
 
 void splitPhasesBatch(const double* interleaved, int m, double* phase0, double* phase1) noexcept
 {
-    const VI even = evenIndices(), odd = even + 1;
     int i = 0;
     for (; i + kLanes <= m; i += kLanes)
     {
         const V a = load(interleaved + 2 * i), b = load(interleaved + 2 * i + kLanes);
-        store(phase0 + i, __builtin_shuffle(a, b, even));
-        store(phase1 + i, __builtin_shuffle(a, b, odd));
+        store(phase0 + i, __builtin_shufflevector(a, b, VMATH_EVEN));
+        store(phase1 + i, __builtin_shufflevector(a, b, VMATH_ODD));
     }
     for (; i < m; ++i)
     {
@@ -310,18 +314,13 @@ void splitPhasesBatch(const double* interleaved, int m, double* phase0, double* 
 
 void mergePhasesBatch(const double* halfPhase0, const double* phase1, int m, double* interleaved) noexcept
 {
-    VI low, high;   // lanes 0, k, 1, k + 1, ... of (a, b), then the upper halves
-    for (int j = 0; j < kLanes; ++j)
-    {
-        low[j] = j / 2 + (j % 2) * kLanes;
-        high[j] = low[j] + kLanes / 2;
-    }
     int i = 0;
     for (; i + kLanes <= m; i += kLanes)
     {
         const V a = splat(2.0) * load(halfPhase0 + i), b = load(phase1 + i);
-        store(interleaved + 2 * i, __builtin_shuffle(a, b, low));
-        store(interleaved + 2 * i + kLanes, __builtin_shuffle(a, b, high));
+        // Lanes 0, n, 1, n + 1, ... of (a, b), then the same from the upper halves.
+        store(interleaved + 2 * i, __builtin_shufflevector(a, b, VMATH_ZIP_LOW));
+        store(interleaved + 2 * i + kLanes, __builtin_shufflevector(a, b, VMATH_ZIP_HIGH));
     }
     for (; i < m; ++i)
     {
