@@ -92,7 +92,6 @@ float GainComputer::updateGainBlock(int detector, const double* envelope, int n,
     double largest = 0.0;
     if (grCoef == 1.0 && n > 0 && k.risesAtOnce(reduction, state.smoothed, n, smoothed))
     {
-        state.raw = reduction[n - 1];
         state.smoothed = smoothed[n - 1];
         for (int j = 0; j < n; ++j)
         {

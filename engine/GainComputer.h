@@ -38,15 +38,14 @@ public:
 private:
     // The curve with exp(-h / variKnee) already evaluated (h = over + variKnee / 4).
     static double reductionFrom(double over, double h, double expTerm, const Law& law) noexcept;
-    struct Detector { double raw = 0, smoothed = 0; };
+    struct Detector { double smoothed = 0; };   // the smoothed reduction (dB)
     // Rises follow PUNCH; falls are immediate (the detector shapes the release).
     void smooth(Detector& d, double raw) noexcept
     {
-        d.raw = raw;
-        if (d.raw > d.smoothed)
-            d.smoothed += (d.raw - d.smoothed) * grCoef;
+        if (raw > d.smoothed)
+            d.smoothed += (raw - d.smoothed) * grCoef;
         else
-            d.smoothed = d.raw;
+            d.smoothed = raw;
         if (d.smoothed < 1e-12)
             d.smoothed = 0.0;
     }
