@@ -6,15 +6,9 @@
 
 namespace
 {
-int32_t roundedIndex (const std::atomic<float>* p) noexcept
+int32_t roundedIndex (float v) noexcept
 {
-    const float v = p != nullptr ? p->load (std::memory_order_relaxed) : 0.0f;
     return std::isfinite (v) ? static_cast<int32_t> (std::lround (juce::jlimit (-1.0e6f, 1.0e6f, v))) : 0;
-}
-
-float rawValue (const std::atomic<float>* p, float fallback) noexcept
-{
-    return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
 }
 } // namespace
 
@@ -24,8 +18,8 @@ VeskProcessor::VeskProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       valueTree (*this, nullptr, juce::Identifier ("CORVALEVESK"), vesk::params::createLayout())
 {
-    for (size_t i = 0; i < rawValues.size(); ++i)
-        rawValues[i] = valueTree.getRawParameterValue (vesk::params::ids[i]);
+    for (size_t i = 0; i < liveValues.size(); ++i)
+        liveValues[i] = LiveParameter (valueTree.getParameter (vesk::params::ids[i]));
     bypassParameter = valueTree.getParameter ("bypass");
 
     engine.prepare (48000.0);   // usable before the host's first prepareToPlay
@@ -89,24 +83,24 @@ ParameterSnapshot VeskProcessor::readSnapshot() const noexcept
 {
     using namespace vesk::params;
     ParameterSnapshot s;
-    s.model = roundedIndex (rawValues[model]);
-    s.compress = rawValue (rawValues[compress], 3.0f);
-    s.makeup = rawValue (rawValues[makeup], 0.0f);
-    s.timing = roundedIndex (rawValues[timing]);
-    s.attack = rawValue (rawValues[attack], 10.0f);
-    s.recovery = rawValue (rawValues[recovery], 0.4f);
-    s.ratio = roundedIndex (rawValues[ratio]);
-    s.density = rawValue (rawValues[density], 0.0f) > 0.5f;
-    s.xfmr = rawValue (rawValues[xfmr], 0.0f) > 0.5f;
-    s.punch = rawValue (rawValues[punch], 0.0f);
-    s.drive = rawValue (rawValues[drive], 3.0f);
-    s.tone = rawValue (rawValues[tone], 0.0f);
-    s.schpf = roundedIndex (rawValues[schpf]);
-    s.mix = rawValue (rawValues[mix], 100.0f);
-    s.dual = roundedIndex (rawValues[channel]) == 1;
-    s.cal = rawValue (rawValues[cal], -18.0f);
-    s.agc = rawValue (rawValues[agc], 0.0f) > 0.5f;
-    s.active = rawValue (rawValues[bypass], 0.0f) < 0.5f;
+    s.model = roundedIndex (liveValues[model].plain (0.0f));
+    s.compress = liveValues[compress].plain (3.0f);
+    s.makeup = liveValues[makeup].plain (0.0f);
+    s.timing = roundedIndex (liveValues[timing].plain (0.0f));
+    s.attack = liveValues[attack].plain (10.0f);
+    s.recovery = liveValues[recovery].plain (0.4f);
+    s.ratio = roundedIndex (liveValues[ratio].plain (0.0f));
+    s.density = liveValues[density].plain (0.0f) > 0.5f;
+    s.xfmr = liveValues[xfmr].plain (0.0f) > 0.5f;
+    s.punch = liveValues[punch].plain (0.0f);
+    s.drive = liveValues[drive].plain (3.0f);
+    s.tone = liveValues[tone].plain (0.0f);
+    s.schpf = roundedIndex (liveValues[schpf].plain (0.0f));
+    s.mix = liveValues[mix].plain (100.0f);
+    s.dual = roundedIndex (liveValues[channel].plain (0.0f)) == 1;
+    s.cal = liveValues[cal].plain (-18.0f);
+    s.agc = liveValues[agc].plain (0.0f) > 0.5f;
+    s.active = liveValues[bypass].plain (0.0f) < 0.5f;
     return s;
 }
 

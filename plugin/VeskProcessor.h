@@ -1,6 +1,7 @@
 #pragma once
 #include "Auto.h"
 #include "CompressorEngine.h"
+#include "LiveParameter.h"
 #include "Parameters.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
@@ -55,7 +56,7 @@ public:
 private:
     void runBlock (juce::AudioBuffer<float>& buffer, bool forceBypass) noexcept;
 
-    std::array<std::atomic<float>*, vesk::params::count> rawValues {};
+    std::array<LiveParameter, vesk::params::count> liveValues {};
     juce::AudioProcessorParameter* bypassParameter = nullptr;
 
 public:

@@ -1,9 +1,15 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 
-// Counts what the audio thread must never do — allocate, lock, make a system call — by
-// interposing the C library's entry points in this test program. Counting is active only
-// on a thread inside a ScopedAudioCall, i.e. around processBlock.
+// Counts what the audio thread must never do — allocate, free, lock, wait, make a system
+// call — by interposing the C library's entry points in this test program (which exports
+// them, so a plug-in module loaded into it calls them too). Counting is active only on a
+// thread inside a ScopedAudioCall, i.e. around the host's process call.
+//
+// By default every such call counts. After onlyCallsFrom (module), a call counts only when
+// code inside that loaded module is on the calling stack: what the plug-in does, including
+// the format wrapper and the library code it calls, but not the host's own work around it.
 namespace audioguard
 {
 struct Counts
@@ -14,6 +20,23 @@ struct Counts
 
 Counts counts();
 void resetCounts();
+
+// Every mutex locked in counted code: how often, and how often the audio thread found it
+// held by another thread and had to wait (with the longest such wait).
+struct LockRecord
+{
+    const void* mutex = nullptr;
+    long taken = 0, waits = 0;
+    std::int64_t longestWaitNs = 0;
+};
+constexpr int maxLockRecords = 64;
+// Copies out up to maxLockRecords records; returns how many there are.
+int lockRecords (LockRecord* out);
+
+// Restricts counting to calls with a frame inside the loaded shared object whose path
+// contains fileNameFragment; false when no such object is loaded.
+bool onlyCallsFrom (const char* fileNameFragment);
+void countEveryCall();
 
 struct ScopedAudioCall
 {

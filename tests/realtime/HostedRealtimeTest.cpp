@@ -1,0 +1,245 @@
+#include "AudioThreadGuard.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <random>
+#include <thread>
+
+// Vesk as hosts load it: the built Vesk.vst3 and Vesk.lv2 through JUCE's own hosting, driven
+// like a busy session — random block sizes, rates from 8 kHz to 192 kHz, mono and stereo
+// where the format allows, host automation of every parameter, host bypass, and the state
+// saved and restored from the message thread while audio runs. The guard counts what the
+// audio thread does inside the plug-in's module: the wrapper, the processor and the library
+// code they call, but not the host's own work.
+namespace
+{
+long callsToRun()
+{
+    if (const char* env = std::getenv ("VESK_RT_CALLS"))
+        return std::max (1L, std::atol (env));
+    return 1000000;
+}
+
+// Mostly small blocks, with a tail up to 4096, so a million calls stay affordable.
+int randomBlockSize (std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> u (0.0, 1.0);
+    if (u (rng) < 0.85)
+        return 1 + static_cast<int> (rng() % 64);
+    return std::min (4096, 1 + static_cast<int> (std::exp (u (rng) * std::log (4096.0))));
+}
+
+struct HostRun
+{
+    long processCalls = 0;
+    audioguard::Counts counts;
+    audioguard::LockRecord locks[audioguard::maxLockRecords];
+    int numLocks = 0;
+};
+
+std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& identifier)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, identifier);
+    if (types.isEmpty())
+    {
+        ADD_FAILURE() << "no plug-in found for " << identifier;
+        return nullptr;
+    }
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 4096, error);
+    if (instance == nullptr)
+        ADD_FAILURE() << "cannot instantiate " << identifier << ": " << error;
+    return instance;
+}
+
+bool setChannels (juce::AudioPluginInstance& instance, int channels)
+{
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    return instance.setBusesLayout (layout);
+}
+
+// Runs the plug-in on an audio thread while this (the message) thread keeps saving and
+// restoring its state, as a host does for undo and autosave.
+HostRun runLikeAHost (juce::AudioPluginInstance& instance, const char* moduleFileName, long calls)
+{
+    HostRun result;
+    std::mt19937 rng (20261214);
+    const double rates[] = { 8000, 11025, 22050, 32000, 44100, 48000, 88200, 96000, 176400, 192000 };
+    const int runs = 20;
+    auto& parameters = instance.getParameters();
+    auto* bypass = instance.getBypassParameter();
+
+    if (! audioguard::onlyCallsFrom (moduleFileName))
+    {
+        ADD_FAILURE() << moduleFileName << " is not loaded";
+        return result;
+    }
+    audioguard::resetCounts();
+
+    for (int run = 0; run < runs; ++run)
+    {
+        instance.releaseResources();
+        const int channels = (rng() % 2 == 0 && setChannels (instance, 1)) ? 1 : (setChannels (instance, 2), 2);
+        instance.prepareToPlay (rates[rng() % std::size (rates)], 4096);
+
+        const long callsThisRun = calls / runs + (run == runs - 1 ? calls % runs : 0);
+        std::atomic<bool> audioDone { false };
+        std::atomic<long> nonFinite { 0 };
+        const unsigned seed = rng();
+
+        std::thread audioThread ([&] {
+            std::mt19937 audioRng (seed);
+            juce::AudioBuffer<float> buffer (channels, 4096);
+            juce::MidiBuffer midi;
+            std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+            long phase = 0;
+            for (long i = 0; i < callsThisRun; ++i)
+            {
+                const int n = randomBlockSize (audioRng);
+                buffer.setSize (channels, n, false, false, true);
+                for (int c = 0; c < channels; ++c)
+                    for (int s = 0; s < n; ++s)
+                        buffer.setSample (c, s, 0.5f * std::sin (0.01f * float (phase + s)) + 0.1f * (unit (audioRng) - 0.5f));
+                phase += n;
+
+                // Host automation and bypass, sent with the next process call.
+                if (audioRng() % 4 == 0)
+                    parameters[int (audioRng() % unsigned (parameters.size()))]->setValue (unit (audioRng));
+                if (bypass != nullptr && audioRng() % 64 == 0)
+                    bypass->setValue (bypass->getValue() < 0.5f ? 1.0f : 0.0f);
+
+                {
+                    audioguard::ScopedAudioCall audioCall;
+                    instance.processBlock (buffer, midi);
+                }
+                for (int c = 0; c < channels; ++c)
+                    for (int s = 0; s < n; ++s)
+                        if (! std::isfinite (buffer.getSample (c, s)))
+                            ++nonFinite;
+            }
+            audioDone = true;
+        });
+
+        juce::MemoryBlock state;
+        while (! audioDone.load())
+        {
+            instance.getStateInformation (state);
+            instance.setStateInformation (state.getData(), (int) state.getSize());
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        }
+        audioThread.join();
+        EXPECT_EQ (nonFinite.load(), 0) << "run " << run;
+        result.processCalls += callsThisRun;
+    }
+    instance.releaseResources();
+    result.counts = audioguard::counts();
+    result.numLocks = audioguard::lockRecords (result.locks);
+    audioguard::countEveryCall();
+    return result;
+}
+
+// Nothing but the callback lock, which the wrapper takes once around each process call and
+// which must never make the audio thread wait.
+void expectClean (const HostRun& run, const char* format)
+{
+    std::printf ("%s: %ld process calls; inside the plug-in on the audio thread: %ld allocations or frees, "
+                 "%ld locks, %ld system calls\n",
+                 format, run.processCalls, run.counts.allocations, run.counts.locks, run.counts.systemCalls);
+    int callbackLocks = 0;
+    for (int i = 0; i < run.numLocks; ++i)
+    {
+        const auto& r = run.locks[i];
+        const bool isCallbackLock = r.taken == run.processCalls;
+        std::printf ("  mutex %p: taken %ld times, waited %ld times (longest %.1f us)%s\n", r.mutex, r.taken, r.waits,
+                     double (r.longestWaitNs) / 1000.0, isCallbackLock ? " — the callback lock" : "");
+        if (isCallbackLock)
+        {
+            ++callbackLocks;
+            EXPECT_EQ (r.waits, 0) << format << ": the callback lock was contended while audio ran";
+        }
+        else
+        {
+            ADD_FAILURE() << format << ": a lock other than the callback lock, taken " << r.taken << " times";
+        }
+    }
+    EXPECT_LE (callbackLocks, 1);
+    EXPECT_EQ (run.counts.allocations, 0) << format;
+    EXPECT_EQ (run.counts.systemCalls, 0) << format;
+    EXPECT_EQ (run.counts.locks, callbackLocks == 1 ? run.processCalls : 0) << format;
+}
+
+struct JuceRuntime : ::testing::Test
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+};
+} // namespace
+
+using HostedRealtime = JuceRuntime;
+
+TEST_F (HostedRealtime, GuardCountsWhatAModuleDoesAndNothingElse)
+{
+    void* module = dlopen (VESK_PLANTED_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE (module, nullptr) << dlerror();
+    auto allocate = reinterpret_cast<void (*)()> (dlsym (module, "plantedAllocation"));
+    auto lock = reinterpret_cast<void (*)()> (dlsym (module, "plantedLock"));
+    auto mutex = reinterpret_cast<pthread_mutex_t* (*)()> (dlsym (module, "plantedMutex"));
+    ASSERT_TRUE (allocate != nullptr && lock != nullptr && mutex != nullptr);
+    ASSERT_TRUE (audioguard::onlyCallsFrom ("vesk_planted_module"));
+    audioguard::resetCounts();
+
+    // Another thread holds the module's lock for a while: the audio thread must wait.
+    std::atomic<bool> held { false };
+    std::thread holder ([&] {
+        pthread_mutex_lock (mutex());
+        held = true;
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        pthread_mutex_unlock (mutex());
+    });
+    while (! held.load())
+        std::this_thread::yield();
+    {
+        audioguard::ScopedAudioCall audioCall;
+        allocate();
+        lock();
+        std::unique_ptr<int> hostsOwn (new int (3));   // the host's work: not the module's
+        std::mutex hostLock;
+        const std::lock_guard<std::mutex> hostGuard (hostLock);
+    }
+    holder.join();
+    audioguard::countEveryCall();
+
+    const auto c = audioguard::counts();
+    EXPECT_EQ (c.allocations, 2);   // the planted new and delete
+    EXPECT_EQ (c.locks, 1);
+    audioguard::LockRecord records[audioguard::maxLockRecords];
+    ASSERT_EQ (audioguard::lockRecords (records), 1);
+    EXPECT_EQ (records[0].mutex, mutex());
+    EXPECT_EQ (records[0].waits, 1);
+    EXPECT_GT (records[0].longestWaitNs, 1000000);
+}
+
+TEST_F (HostedRealtime, Vst3AudioThreadNeverAllocatesLocksOrCallsTheSystem)
+{
+    juce::VST3PluginFormat format;
+    auto instance = instantiate (format, juce::File (VESK_VST3_BUNDLE).getFullPathName());
+    ASSERT_NE (instance, nullptr);
+    expectClean (runLikeAHost (*instance, "Vesk.vst3/", callsToRun()), "VST3");
+}
+
+TEST_F (HostedRealtime, Lv2AudioThreadNeverAllocatesLocksOrCallsTheSystem)
+{
+    juce::LV2PluginFormat format;
+    const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (juce::File (VESK_LV2_FOLDER).getFullPathName()), false);
+    const auto vesk = uris.indexOf ("https://corvale.audio/plugins/vesk");
+    ASSERT_GE (vesk, 0) << uris.joinIntoString (", ").toStdString();
+    auto instance = instantiate (format, uris[vesk]);
+    ASSERT_NE (instance, nullptr);
+    expectClean (runLikeAHost (*instance, "Vesk.lv2/", callsToRun()), "LV2");
+}
