@@ -1,5 +1,6 @@
 #pragma once
 #include "Suivi.h"
+#include "TooltipLook.h"
 #include "VeskProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <memory>
@@ -33,7 +34,7 @@ public:
 
 private:
     std::unique_ptr<Facade> facade;
-    juce::LookAndFeel_V4 lookAndFeel;   // the tooltip window's only
+    TooltipLook lookAndFeel;   // the tooltip window's only
     juce::TooltipWindow tooltipWindow;
     corvale::theme::Suivi themeFollower;
     int tickCounter = 0;

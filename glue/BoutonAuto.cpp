@@ -8,6 +8,13 @@ namespace
 {
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
+// Shown from a full capture until the result is in.
+const juce::String& calcul()
+{
+    static const juce::String text = utf8 ("CALCUL…");
+    return text;
+}
+
 float progressOf (int writePosition, int captureLength)
 {
     return captureLength > 0 ? (float) writePosition / (float) captureLength : 0.0f;
@@ -38,12 +45,12 @@ juce::String BoutonAuto::labelFor (int glueState, int writePosition, int capture
             const double done = captureLength > 0 ? (double) writePosition / (double) captureLength : 0.0;
             const int secondsLeft = (int) std::ceil ((1.0 - done) * 6.0);
             if (secondsLeft <= 0)
-                return utf8 ("CALCUL…");   // full, the glue's next tick starts the analysis
+                return calcul();   // full, the glue's next tick starts the analysis
             if (writePosition == 0)
                 return utf8 ("LANCE LA LECTURE…");
             return utf8 ("ÉCOUTE… ") + juce::String (secondsLeft) + " s";
         }
-        case Auto::Computing: return utf8 ("CALCUL…");
+        case Auto::Computing: return calcul();
         case Auto::Applied: return "ANNULER L'AUTO";
         default: return "AUTO";
     }
@@ -105,15 +112,29 @@ void BoutonAuto::mouseUp (const juce::MouseEvent& e)
 
     auto& glue = processor.glue;
     glue.valueTree = &processor.valueTree;
-    switch (glue.state.load())
+    // While CALCUL… is shown (or would be at this moment: the capture is full but the glue's
+    // timer has not yet handed it to the analysis) a click waits for the result. Stopping
+    // here would throw away six seconds of listening the user is waiting on.
+    const int state = glue.state.load();
+    if (showsCalcul (label) || showsCalcul (labelFor (state, glue.writePosition.load(), glue.captureLength.load())))
+    {
+        refresh();
+        return;
+    }
+    switch (state)
     {
         case Auto::Idle:
         case Auto::Failed: glue.start(); break;
         case Auto::Listening: glue.stop(); break;
         case Auto::Applied: glue.restore(); break;
-        default: break;   // computing: wait for the result
+        default: break;
     }
     refresh();
+}
+
+bool BoutonAuto::showsCalcul (const juce::String& text)
+{
+    return text == calcul();
 }
 
 float BoutonAuto::glowAmount() const

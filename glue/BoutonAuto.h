@@ -24,6 +24,8 @@ public:
 
     // What the button says in a glue state, given how much of the capture is filled.
     static juce::String labelFor (int glueState, int writePosition, int captureLength);
+    // Whether a label is the one shown while the analysis is on its way (clicks wait).
+    static bool showsCalcul (const juce::String& text);
     // Long labels are set smaller so that they fit on the cap.
     static float fontHeightFor (const juce::String& text);
     // The fixed first part of the tooltip.

@@ -116,7 +116,9 @@ bool VeskProcessor::hasEditor() const { return true; }
 int VeskProcessor::getNumPrograms() { return 1; }
 int VeskProcessor::getCurrentProgram() { return 0; }
 void VeskProcessor::setCurrentProgram (int) {}
-const juce::String VeskProcessor::getProgramName (int) { return {}; }
+// The one program is the whole state; it has a name because hosts that list programs
+// (and the VST3 program list the wrapper publishes) show an unnamed entry otherwise.
+const juce::String VeskProcessor::getProgramName (int) { return "Default"; }
 void VeskProcessor::changeProgramName (int, const juce::String&) {}
 
 void VeskProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -26,8 +26,9 @@ Bouton::Bouton (juce::RangedAudioParameter& p, KnobSettings s, juce::String help
       stepped (isChoice (p)),
       stepCount (stepped ? juce::roundToInt (rangeEnd - rangeStart) + 1 : 0)
 {
-    attachment = std::make_unique<juce::ParameterAttachment> (parameter, [this] (float v) { valueArrived (v); });
-    attachment->sendInitialUpdate();
+    gesture.attach (parameter, [this] (float v) { valueArrived (v); });
+    gesture.onGestureLost = [this] { repaint(); };
+    gesture.sendInitialUpdate();
     setTitle (parameter.getName (40));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
@@ -73,14 +74,6 @@ float Bouton::angleFor (float parameterValue) const
     return (2.0f * proportionOf (parameterValue) - 1.0f) * settings.halfSweep;
 }
 
-void Bouton::sendOutsideDrag (float target)
-{
-    if (dragging)
-        attachment->setValueAsPartOfGesture (target);
-    else
-        attachment->setValueAsCompleteGesture (target);
-}
-
 void Bouton::mouseEnter (const juce::MouseEvent&)
 {
     hovered = true;
@@ -97,16 +90,15 @@ void Bouton::mouseDown (const juce::MouseEvent& e)
 {
     if (e.mods.isRightButtonDown())
         return;
-    dragging = true;
     normAtDown = proportionOf (value);
     stepAtDown = juce::roundToInt (value - rangeStart);
-    attachment->beginGesture();
+    gesture.beginGesture();
     repaint();
 }
 
 void Bouton::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! dragging)
+    if (! isDragging())
         return;
 
     // Right and up both turn the knob clockwise.
@@ -120,26 +112,25 @@ void Bouton::mouseDrag (const juce::MouseEvent& e)
         const int index = juce::jlimit (0, juce::jmax (0, stepCount - 1), stepAtDown + k);
         const float target = rangeStart + (float) index;
         if (std::abs (target - value) > 0.25f)
-            attachment->setValueAsPartOfGesture (target);
+            gesture.setValue (target);
         return;
     }
 
     const float travel = e.mods.isShiftDown() ? pixelsForWholeRangeFine : pixelsForWholeRange;
-    attachment->setValueAsPartOfGesture (legalValueAt (normAtDown + (float) d / travel));
+    gesture.setValue (legalValueAt (normAtDown + (float) d / travel));
 }
 
 void Bouton::mouseUp (const juce::MouseEvent&)
 {
-    if (! dragging)
+    if (! isDragging())
         return;
-    dragging = false;
-    attachment->endGesture();
+    gesture.endGesture();
     repaint();
 }
 
 void Bouton::mouseDoubleClick (const juce::MouseEvent&)
 {
-    sendOutsideDrag (legalValueAt (parameter.getDefaultValue()));
+    gesture.setValue (legalValueAt (parameter.getDefaultValue()));
 }
 
 void Bouton::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -154,14 +145,14 @@ void Bouton::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDe
         const int index = juce::jlimit (0, juce::jmax (0, stepCount - 1),
                                         juce::roundToInt (value - rangeStart) + (wheelAccumulator > 0.0f ? 1 : -1));
         wheelAccumulator = 0.0f;
-        sendOutsideDrag (rangeStart + (float) index);
+        gesture.setValue (rangeStart + (float) index);
         return;
     }
 
     const float perUnit = e.mods.isShiftDown() ? 0.01f : 0.05f;
     const float target = legalValueAt (proportionOf (value) + perUnit * wheelAccumulator);
     wheelAccumulator = 0.0f;
-    sendOutsideDrag (target);
+    gesture.setValue (target);
 }
 
 bool Bouton::hitTest (int x, int y)

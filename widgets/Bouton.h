@@ -1,10 +1,11 @@
 #pragma once
+#include "GestureGuard.h"
 #include "KnobSettings.h"
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <memory>
 
-// A rotary knob bound to one parameter. Every change goes through a ParameterAttachment,
-// so a drag is one host gesture, and wheel moves and double-clicks are complete gestures.
+// A rotary knob bound to one parameter. Every change goes through its gesture guard, so a
+// drag is one host gesture (ended even if the release never comes), and wheel moves and
+// double-clicks are complete gestures.
 class Bouton : public juce::Component, public juce::SettableTooltipClient
 {
 public:
@@ -23,7 +24,7 @@ public:
     float angleFor (float parameterValue) const;
 
     float getValue() const noexcept { return value; }
-    bool isShowingReadout() const noexcept { return (hovered || dragging) && ! inactive; }
+    bool isShowingReadout() const noexcept { return (hovered || isDragging()) && ! inactive; }
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -37,11 +38,9 @@ public:
 
 private:
     void valueArrived (float newValue);
+    bool isDragging() const noexcept { return gesture.isGestureOpen(); }
     float proportionOf (float parameterValue) const;
     float legalValueAt (float proportion) const;
-    // Sends a value that is not part of a drag: alone it is a complete gesture, during a
-    // drag it joins the drag's gesture so that gestures never nest.
-    void sendOutsideDrag (float target);
     void paintScale (juce::Graphics&, juce::Point<float> centre, float radius, float opacity) const;
     void paintTrimScrew (juce::Graphics&, juce::Point<float> centre, float radius, float angle, float opacity) const;
     void paintReadout (juce::Graphics&, juce::Point<float> centre, float radius) const;
@@ -58,9 +57,11 @@ private:
     float normAtDown = 0.0f;
     int stepAtDown = 0;
     float wheelAccumulator = 0.0f;
-    bool hovered = false, dragging = false, inactive = false;
+    bool hovered = false, inactive = false;
 
-    std::unique_ptr<juce::ParameterAttachment> attachment;
+    // A drag is the guard's open gesture; a value sent outside a drag is a complete gesture,
+    // and one sent during a drag (a double-click) joins it so that gestures never nest.
+    GestureGuard gesture { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Bouton)
 };

@@ -13,3 +13,8 @@ juce::Font fontFutura (float size);
 juce::Font fontDinAlternate (float size);
 // Engraved captions, lever words and titles; bold, extra kerning 0.06.
 juce::Font fontDinCondensed (float size);
+
+// The characters of text that the embedded face behind font does not draw itself, each
+// once and in order; empty when it draws them all. For a font that is none of the four
+// above, every character counts as missing. Line breaks are not drawn and never count.
+juce::String charactersMissingFrom (const juce::Font& font, const juce::String& text);

@@ -9,8 +9,8 @@ Levier::Levier (juce::RangedAudioParameter& p, juce::String upper, juce::String 
       upperState (upperStateIn),
       helpText (std::move (help))
 {
-    attachment = std::make_unique<juce::ParameterAttachment> (parameter, [this] (float v) { valueArrived (v); });
-    attachment->sendInitialUpdate();
+    gesture.attach (parameter, [this] (float v) { valueArrived (v); });
+    gesture.sendInitialUpdate();
     setTitle (parameter.getName (40));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
@@ -40,7 +40,7 @@ void Levier::mouseDown (const juce::MouseEvent& e)
         return;
     // The lever itself moves when the parameter's change comes back through the attachment.
     const auto& range = parameter.getNormalisableRange();
-    attachment->setValueAsCompleteGesture (on ? range.start : range.end);
+    gesture.setValue (on ? range.start : range.end);
 }
 
 void Levier::paint (juce::Graphics& g)

@@ -1,6 +1,6 @@
 #pragma once
+#include "GestureGuard.h"
 #include <juce_audio_processors/juce_audio_processors.h>
-#include <memory>
 
 // A two-position toggle lever for an on/off or two-way parameter, with a word engraved
 // above and below it. A click flips the parameter; the bat points at the word in force.
@@ -31,7 +31,7 @@ private:
     const juce::String helpText;
     bool on = false;
     bool inactive = false;
-    std::unique_ptr<juce::ParameterAttachment> attachment;
+    GestureGuard gesture { *this };   // a click is one complete gesture
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Levier)
 };

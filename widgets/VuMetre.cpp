@@ -34,6 +34,12 @@ VuMetre::VuMetre()
     setInterceptsMouseClicks (false, false);
 }
 
+juce::String VuMetre::legendFor (int mode)
+{
+    static const char* const legends[] = { "GAIN REDUCTION", "INPUT", "OUTPUT", "OUTPUT  \xe2\x88\x92  INPUT" };
+    return juce::String::fromUTF8 (legends[juce::jlimit (0, 3, mode)]);
+}
+
 float VuMetre::positionOf (float levelDb)
 {
     const float limited = juce::jlimit (-40.0f, 6.0f, levelDb);
@@ -42,6 +48,9 @@ float VuMetre::positionOf (float levelDb)
 
 void VuMetre::setReading (int newMode, bool isActive, float gainReductionDb, float inputDb, float outputDb)
 {
+    // The legend names the mode: it must change at once, even when the needle rests (in
+    // silence it may never move again to bring the change along).
+    const bool legendChanges = juce::jlimit (0, 3, newMode) != juce::jlimit (0, 3, mode);
     mode = newMode;
     if (newMode <= 0)
         reading = isActive ? -gainReductionDb : 0.0f;
@@ -52,7 +61,7 @@ void VuMetre::setReading (int newMode, bool isActive, float gainReductionDb, flo
     else
         reading = juce::jlimit (-20.0f, 3.0f, outputDb - inputDb);
 
-    if (active != isActive)
+    if (active != isActive || legendChanges)
     {
         active = isActive;
         repaint();
@@ -159,11 +168,10 @@ void VuMetre::paint (juce::Graphics& g)
     g.setFont (fontFutura (21.0f).withExtraKerningFactor (0.0f));
     g.drawText ("VU", juce::Rectangle<float> (centreX - 30.0f, 0.56f * dh - 2.0f, 60.0f, 24.0f), juce::Justification::centred, false);
 
-    static const char* const legends[] = { "GAIN REDUCTION", "INPUT", "OUTPUT", "OUTPUT  \xe2\x88\x92  INPUT" };
     const juce::Colour faintInk (0xBF221C14);
     g.setColour (faintInk);
     g.setFont (fontDinCondensed (11.5f).withExtraKerningFactor (0.16f));
-    g.drawText (juce::String (juce::CharPointer_UTF8 (legends[juce::jlimit (0, 3, mode)])),
+    g.drawText (legendFor (mode),
                 juce::Rectangle<float> (centreX - 100.0f, 0.71f * dh + 3.0f, 200.0f, 14.0f), juce::Justification::centred, false);
     g.setFont (fontFutura (8.5f));
     g.drawText ("CORVALE", juce::Rectangle<float> (-9.0f, dh - 7.0f, 120.0f, 12.0f), juce::Justification::centred, false);

@@ -11,6 +11,8 @@ public:
 
     // mode: 0 gain reduction, 1 input, 2 output, 3 (and above) output minus input.
     // active: the plug-in is engaged; a bypassed meter reads no reduction and is dimmed.
+    // Repaints when the dial's look changes (active, or the mode's legend); the needle
+    // repaints itself as it moves.
     void setReading (int mode, bool active, float gainReductionDb, float inputDb, float outputDb);
     // One timer tick (1/30 s) of needle motion; repaints only when the needle visibly moves.
     void advanceNeedle();
@@ -19,6 +21,8 @@ public:
 
     // Scale position of a level: 0 at −20 dB, 1 at +3 dB (levels limited to −40 .. +6 dB).
     static float positionOf (float levelDb);
+    // The words under "VU" that say what the needle shows in a mode.
+    static juce::String legendFor (int mode);
 
     float getReading() const noexcept { return reading; }
     float getNeedle() const noexcept { return needle; }

@@ -166,3 +166,32 @@ TEST_F (GlueButton, PaintsInEveryStateWithoutMishap)
     }
     processor.glue.state.store (Auto::Idle);
 }
+
+// With the capture full the button says CALCUL… until the glue's 100 ms timer hands the
+// sound to its worker; a click in between must not throw the capture away.
+TEST_F (GlueButton, AClickWhileCalculIsShownDoesNothingEvenBeforeTheGlueMovesOn)
+{
+    processor.prepareToPlay (rate, blockSize);
+    TestAudioThread audio (processor);
+    click();
+    audio.play (6.5);
+    ASSERT_EQ (processor.glue.state.load(), Auto::Listening);   // the glue's timer has not run
+
+    // Before the editor's tick (the label still counts down) and after it (CALCUL… shown).
+    for (bool tickFirst : { false, true })
+    {
+        if (tickFirst)
+        {
+            ticks (1);
+            EXPECT_EQ (button().getLabel(), utf8 ("CALCUL…"));
+        }
+        click();
+        EXPECT_EQ (processor.glue.state.load(), Auto::Listening) << tickFirst;
+        EXPECT_EQ (processor.glue.writePosition.load(), processor.glue.captureLength.load());
+        ticks (1);
+        EXPECT_EQ (button().getLabel(), utf8 ("CALCUL…"));
+    }
+
+    processor.glue.timerCallback();   // the capture goes on to the analysis
+    EXPECT_EQ (processor.glue.state.load(), Auto::Computing);
+}

@@ -114,3 +114,26 @@ TEST_F (Refresh, AGlueMessageSetBeforeOpeningIsShown)
     ticks (1);
     EXPECT_TRUE (facade().getDisplayedStatus().startsWith (utf8 ("Réduction")));
 }
+
+// In silence the needle rests on its stop and never repaints by itself; the dial's legend
+// must still follow METER on the next tick.
+TEST_F (Refresh, AMeterModeChangeRepaintsTheDialOnTheNextTickEvenWithTheNeedleAtRest)
+{
+    processor.engine.inputDb.store (-100.0f);
+    processor.engine.outputDb.store (-100.0f);
+    for (auto [from, to] : { std::pair { 1.0f, 2.0f }, { 2.0f, 1.0f } })
+    {
+        hostSets ("meter", from);
+        ticks (300);
+        auto& vu = RepaintCounter::installOn (facade().getVuMeter());
+        ticks (30);
+        ASSERT_EQ (vu.count(), 0) << "the needle should be at rest";
+        hostSets ("meter", to);
+        ticks (1);
+        EXPECT_GE (vu.count(), 1) << from << " -> " << to;
+        vu.clear();
+        ticks (30);
+        EXPECT_EQ (vu.count(), 0) << "one repaint for the change, not one per tick";
+        facade().getVuMeter().setCachedComponentImage (nullptr);
+    }
+}

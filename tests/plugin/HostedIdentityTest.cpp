@@ -38,12 +38,35 @@ TEST (HostedIdentity, InstanceTakesNoMidiAndHasNoTail)
     }
 }
 
-TEST (HostedIdentity, DirectProcessorHasOneNamelessProgram)
+// One program, named: a host that lists programs (and Steinberg's validator) finds no
+// nameless entry. The program is the whole state; the parameter list has no program
+// parameter (the nineteen-parameter test below pins the list).
+TEST (HostedIdentity, OneProgramNamedDefault)
+{
+    for (auto kind : { Kind::direct, Kind::hosted })
+    {
+        SCOPED_TRACE (kindName (kind));
+        VeskUnderTest vesk (kind);
+        auto& p = vesk.processor();
+        EXPECT_EQ (p.getCurrentProgram(), 0);
+        if (! vesk.isHosted())
+        {
+            EXPECT_EQ (p.getNumPrograms(), 1);
+            EXPECT_EQ (p.getProgramName (0), "Default");
+        }
+    }
+
+    // What a VST3 host reads from the built module's program list.
+    auto instance = hosted::load();
+    ASSERT_NE (instance, nullptr);
+    const auto names = hosted::vst3ProgramNames (*instance);
+    ASSERT_EQ (names.size(), 1);
+    EXPECT_EQ (names[0], "Default");
+}
+
+TEST (HostedIdentity, DirectBusesAreInputAndOutput)
 {
     VeskProcessor p;
-    EXPECT_EQ (p.getNumPrograms(), 1);
-    EXPECT_EQ (p.getCurrentProgram(), 0);
-    EXPECT_TRUE (p.getProgramName (0).isEmpty());
     EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
 }

@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wunused-parameter", "-Wnon-virtual-dtor", "-Wextra-semi")
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 namespace hosted
 {
 namespace
@@ -45,6 +50,48 @@ std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSiz
     if (instance == nullptr)
         ADD_FAILURE() << "cannot instantiate: " << error;
     return instance;
+}
+
+juce::StringArray vst3ProgramNames (juce::AudioPluginInstance& instance)
+{
+    struct FindComponent : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        void* component = nullptr;
+    } visitor;
+    instance.getExtensions (visitor);
+    if (visitor.component == nullptr)
+    {
+        ADD_FAILURE() << "not a VST3 instance";
+        return {};
+    }
+
+    auto* component = static_cast<Steinberg::Vst::IComponent*> (visitor.component);
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    if (component->queryInterface (Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**> (&units)) != Steinberg::kResultOk
+        || units == nullptr)
+    {
+        ADD_FAILURE() << "the component has no unit information";
+        return {};
+    }
+
+    juce::StringArray names;
+    for (Steinberg::int32 list = 0; list < units->getProgramListCount(); ++list)
+    {
+        Steinberg::Vst::ProgramListInfo info {};
+        if (units->getProgramListInfo (list, info) != Steinberg::kResultOk)
+            continue;
+        for (Steinberg::int32 program = 0; program < info.programCount; ++program)
+        {
+            Steinberg::Vst::String128 name {};
+            if (units->getProgramName (info.id, program, name) == Steinberg::kResultOk)
+                names.add (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))));
+            else
+                names.add ("<no name>");
+        }
+    }
+    units->release();
+    return names;
 }
 
 juce::MemoryBlock pluginChunk (juce::AudioPluginInstance& instance)

@@ -11,6 +11,11 @@ juce::OwnedArray<juce::PluginDescription> describe();
 // A fresh instance; fails the current test (and returns null) when loading fails.
 std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 48000.0, int blockSize = 512);
 
+// The names in the module's VST3 program lists, as a VST3 host reads them (through the
+// component's IUnitInfo, the way Steinberg's validator does). JUCE's own host lists
+// programs only when there is a program-change parameter, which Vesk does not have.
+juce::StringArray vst3ProgramNames (juce::AudioPluginInstance& instance);
+
 // The plug-in's own state chunk, taken out of the host's VST3 state wrapping.
 juce::MemoryBlock pluginChunk (juce::AudioPluginInstance& instance);
 // Hands exactly these bytes to the plug-in's setState, as a host restoring a project does.

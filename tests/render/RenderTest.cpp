@@ -1,5 +1,6 @@
 #include "RenderCommand.h"
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 
 namespace
@@ -169,6 +170,41 @@ TEST_F (Render, ListShowsAllNineteenParametersWithTheirCurrentTexts)
     EXPECT_EQ (std::count (r.out.begin(), r.out.end(), '\n'), 19);
     EXPECT_NE (r.out.find ("= 250 ms"), std::string::npos);
     EXPECT_NE (r.out.find ("= CLEAN"), std::string::npos);
+}
+
+// The four columns (ID, name, range, current value) start at the same character on every
+// row, whatever the row's range text (SC HPF's ran into its value column).
+TEST_F (Render, ListColumnsAlignOnEveryRow)
+{
+    const auto r = veskRender ({ "--list" });
+    ASSERT_EQ (r.code, 0) << r.err;
+    auto rows = juce::StringArray::fromLines (juce::String::fromUTF8 (r.out.c_str()));
+    rows.removeEmptyStrings();
+    ASSERT_EQ (rows.size(), 19);
+
+    // Where a column starts: a character after two or more spaces, or the line's start.
+    const auto columnStarts = [] (const juce::String& row)
+    {
+        std::set<int> starts { 0 };
+        for (int i = 2; i < row.length(); ++i)
+            if (row[i] != ' ' && row[i - 1] == ' ' && row[i - 2] == ' ')
+                starts.insert (i);
+        return starts;
+    };
+    auto shared = columnStarts (rows[0]);
+    for (const auto& row : rows)
+    {
+        std::set<int> kept;
+        for (int c : columnStarts (row))
+            if (shared.count (c) != 0)
+                kept.insert (c);
+        shared = kept;
+    }
+    ASSERT_GE (shared.size(), 4u) << r.out;
+    const int valueColumn = rows[0].indexOf ("= ");
+    EXPECT_EQ (shared.count (valueColumn), 1u) << r.out;
+    for (const auto& row : rows)
+        EXPECT_EQ (row.indexOf ("= "), valueColumn) << row;
 }
 
 TEST_F (Render, GlueListensToTheFirstSecondsOfSoundAndSetsTheCompressorFirst)

@@ -1,4 +1,5 @@
 #include "Bouton.h"
+#include "GestureGuard.h"
 #include "WidgetFixture.h"
 
 namespace
@@ -227,3 +228,65 @@ TEST_F (KnobTest, TheRangesSkewShapesTheScale)
     EXPECT_NEAR (knob.angleFor (35.0f), 135.0f, 1.0e-3f);
 }
 } // namespace
+
+// A press whose release never comes must not leave the host's gesture open: the knob ends
+// it when it is hidden, taken off its parent or disabled mid-drag, and a release arriving
+// afterwards ends nothing twice.
+TEST_F (KnobTest, ADragThatLosesTheMouseEndsItsGesture)
+{
+    enum class Loss { hidden, removed, disabled };
+    for (auto loss : { Loss::hidden, Loss::removed, Loss::disabled })
+    {
+        SCOPED_TRACE ((int) loss);
+        juce::Component parent;
+        auto knob = makeKnob ("amount");
+        parent.addAndMakeVisible (*knob);
+        HostView host (processor.get ("amount"));
+
+        knob->mouseDown (mouseAt (*knob, centre, centre));
+        drag (*knob, 0.0f, -40.0f);
+        ASSERT_EQ (host.begins, 1);
+        switch (loss)
+        {
+            case Loss::hidden: knob->setVisible (false); break;
+            case Loss::removed: parent.removeChildComponent (knob.get()); break;
+            case Loss::disabled: knob->setEnabled (false); break;
+        }
+        EXPECT_EQ (host.ends, 1);
+        EXPECT_FALSE (knob->isShowingReadout());
+
+        const int changes = host.changes;
+        drag (*knob, 0.0f, -80.0f);   // late events of the lost press change nothing
+        knob->mouseUp (mouseAt (*knob, centre, centre));
+        EXPECT_EQ (host.changes, changes);
+        EXPECT_EQ (host.begins, 1);
+        EXPECT_EQ (host.ends, 1);
+    }
+}
+
+TEST (GestureGuardTest, ReattachingOrDestroyingEndsTheOpenGesture)
+{
+    TinyProcessor processor;
+    HostView amount (processor.get ("amount")), level (processor.get ("level"));
+    juce::Component control;
+    {
+        GestureGuard guard (control);
+        guard.attach (processor.get ("amount"), [] (float) {});
+        guard.beginGesture();
+        guard.beginGesture();   // gestures never nest
+        guard.setValue (5.0f);
+        EXPECT_EQ (amount.begins, 1);
+
+        guard.attach (processor.get ("level"), [] (float) {});
+        EXPECT_EQ (amount.ends, 1);
+        EXPECT_FALSE (guard.isGestureOpen());
+        guard.setValue (0.5f);   // alone: a complete gesture
+        EXPECT_EQ (level.begins, 1);
+        EXPECT_EQ (level.ends, 1);
+
+        guard.beginGesture();
+    }
+    EXPECT_EQ (level.begins, 2);
+    EXPECT_EQ (level.ends, 2);
+    EXPECT_EQ (amount.begins, amount.ends);
+}

@@ -1,5 +1,6 @@
 #include "ParameterText.h"
 #include "Parameters.h"
+#include <vector>
 
 namespace vesk::render
 {
@@ -51,7 +52,8 @@ bool setFromText (juce::RangedAudioParameter& parameter, const juce::String& tex
 
 juce::String describeParameters (juce::AudioProcessorValueTreeState& parameters)
 {
-    juce::String text;
+    struct Row { juce::String id, name, range, value; };
+    std::vector<Row> rows;
     for (const char* id : params::ids)
     {
         auto* p = parameters.getParameter (id);
@@ -62,9 +64,22 @@ juce::String describeParameters (juce::AudioProcessorValueTreeState& parameters)
             range = "off | on";
         else
             range = p->getText (0.0f, 64) + " … " + p->getText (1.0f, 64);
-        text << juce::String (id).paddedRight (' ', 10) << p->getName (32).paddedRight (' ', 11)
-             << range.paddedRight (' ', 48) << "= " << p->getCurrentValueAsText() << "\n";
+        rows.push_back ({ id, p->getName (32), range, p->getCurrentValueAsText() });
     }
+
+    // Each column as wide as its longest entry (in characters) and two spaces, so that no
+    // row runs into the next column.
+    int idWidth = 0, nameWidth = 0, rangeWidth = 0;
+    for (const auto& r : rows)
+    {
+        idWidth = juce::jmax (idWidth, r.id.length());
+        nameWidth = juce::jmax (nameWidth, r.name.length());
+        rangeWidth = juce::jmax (rangeWidth, r.range.length());
+    }
+    juce::String text;
+    for (const auto& r : rows)
+        text << r.id.paddedRight (' ', idWidth + 2) << r.name.paddedRight (' ', nameWidth + 2)
+             << r.range.paddedRight (' ', rangeWidth + 2) << "= " << r.value << "\n";
     return text;
 }
 } // namespace vesk::render
