@@ -239,3 +239,12 @@ vesk_juce_mend(juce_audio_plugin_client/LV2/juce_LV2_Client.cpp
     [=[        block.fromBase64Encoding (text);
         parameters.flush();
         processor->setStateInformation (block.getData(), (int) block.getSize());]=])
+
+# The LV2 client resized its audio buffer for every block keeping the previous contents,
+# which reallocates whenever a block is longer than the one before (an allocation and a
+# free on the audio thread). Nothing needs keeping: the inputs are copied in afterwards, so
+# the buffer now takes each block's length within the room made for the largest one.
+vesk_juce_mend(juce_audio_plugin_client/LV2/juce_LV2_Client.cpp
+    "LV2: no reallocation of the audio buffer when blocks grow"
+    [=[        audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), true, false, true);]=]
+    [=[        audio.setSize (audio.getNumChannels(), static_cast<int> (numSteps), false, false, true);]=])

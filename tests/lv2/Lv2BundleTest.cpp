@@ -46,9 +46,19 @@ public:
 
     const LilvPlugin* get() const { return plugin; }
 
-    std::string pluginClass() const
+    // Every class the bundle declares the plug-in to be.
+    std::vector<std::string> pluginTypes() const
     {
-        return lilv_node_as_uri (lilv_plugin_class_get_uri (lilv_plugin_get_class (plugin)));
+        std::vector<std::string> types;
+        LilvNode* subject = lilv_new_uri (world, pluginUri.c_str());
+        LilvNode* type = lilv_new_uri (world, (rdf + "type").c_str());
+        LilvNodes* found = lilv_world_find_nodes (world, subject, type, nullptr);
+        LILV_FOREACH (nodes, i, found)
+            types.push_back (lilv_node_as_uri (lilv_nodes_get (found, i)));
+        lilv_nodes_free (found);
+        lilv_node_free (type);
+        lilv_node_free (subject);
+        return types;
     }
 
     DescribedParameter parameter (const juce::String& id) const
@@ -113,7 +123,8 @@ TEST_F (Lv2Bundle, IsACompressor)
 {
     const Bundle bundle;
     ASSERT_NE (bundle.get(), nullptr);
-    EXPECT_EQ (bundle.pluginClass(), lv2 + "CompressorPlugin");
+    const auto types = bundle.pluginTypes();
+    EXPECT_NE (std::find (types.begin(), types.end(), lv2 + "CompressorPlugin"), types.end());
 }
 
 TEST_F (Lv2Bundle, ChoicesAndSwitchesListPlainValuesWithThePluginsTexts)

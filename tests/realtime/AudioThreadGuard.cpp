@@ -66,10 +66,38 @@ bool counted()
     return found;
 }
 
+std::uintptr_t firstStack[maxFrames];
+std::atomic<int> firstStackFrames { 0 };
+std::atomic<bool> firstStackTaken { false };
+
+_Unwind_Reason_Code recordFrame (_Unwind_Context* context, void* frames)
+{
+    auto& n = *static_cast<int*> (frames);
+    if (n == maxFrames)
+        return _URC_END_OF_STACK;
+    firstStack[n++] = _Unwind_GetIP (context);
+    return _URC_NO_REASON;
+}
+
+void keepFirstStack()
+{
+    if (firstStackTaken.exchange (true))
+        return;
+    insideGuard = true;
+    int n = 0;
+    _Unwind_Backtrace (recordFrame, &n);
+    insideGuard = false;
+    firstStackFrames.store (n, std::memory_order_release);
+}
+
 inline void count (std::atomic<long>& counter)
 {
     if (counted())
+    {
         counter.fetch_add (1, std::memory_order_relaxed);
+        if (&counter != &locks)
+            keepFirstStack();
+    }
 }
 
 LockRecord lockTable[maxLockRecords];
@@ -172,6 +200,16 @@ void resetCounts()
     for (auto& r : lockTable)
         r = {};
     numLockRecords = 0;
+    firstStackFrames = 0;
+    firstStackTaken = false;
+}
+
+int firstEventStack (std::uintptr_t* out)
+{
+    const int n = firstStackFrames.load (std::memory_order_acquire);
+    for (int i = 0; i < n; ++i)
+        out[i] = firstStack[i];
+    return n;
 }
 
 int lockRecords (LockRecord* out)

@@ -33,6 +33,11 @@ constexpr int maxLockRecords = 64;
 // Copies out up to maxLockRecords records; returns how many there are.
 int lockRecords (LockRecord* out);
 
+// Where the first counted allocation or system call came from: up to maxFrames return
+// addresses, innermost first; returns how many.
+constexpr int maxFrames = 32;
+int firstEventStack (std::uintptr_t* out);
+
 // Restricts counting to calls with a frame inside the loaded shared object whose path
 // contains fileNameFragment; false when no such object is loaded.
 bool onlyCallsFrom (const char* fileNameFragment);

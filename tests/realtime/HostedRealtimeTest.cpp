@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 // Vesk as hosts load it: the built Vesk.vst3 and Vesk.lv2 through JUCE's own hosting, driven
 // like a busy session — random block sizes, rates from 8 kHz to 192 kHz, mono and stereo
@@ -36,9 +38,62 @@ struct HostRun
 {
     long processCalls = 0;
     audioguard::Counts counts;
-    audioguard::LockRecord locks[audioguard::maxLockRecords];
-    int numLocks = 0;
+    // The wrapper's callback lock: one mutex per plug-in instance (a host may make a new
+    // instance when the rate changes), taken once around each process call.
+    long callbackLockTaken = 0, callbackLockWaits = 0;
+    std::int64_t callbackLockLongestWaitNs = 0;
+    std::vector<std::string> otherLocks;
+    std::string firstEventStack;
 };
+
+// Module and offset of each frame, for addr2line.
+std::string describeStack()
+{
+    std::uintptr_t frames[audioguard::maxFrames];
+    const int n = audioguard::firstEventStack (frames);
+    std::string text;
+    for (int i = 0; i < n; ++i)
+    {
+        Dl_info info {};
+        if (dladdr (reinterpret_cast<void*> (frames[i]), &info) != 0 && info.dli_fname != nullptr)
+            text += "    " + std::string (info.dli_fname) + " +0x"
+                  + juce::String::toHexString ((juce::int64) (frames[i] - reinterpret_cast<std::uintptr_t> (info.dli_fbase))).toStdString()
+                  + (info.dli_sname != nullptr ? "  " + std::string (info.dli_sname) : std::string()) + "\n";
+    }
+    return text;
+}
+
+// Adds one run's counts to the total, sorting its locks into the callback lock and others.
+void collect (HostRun& total, long callsThisRun)
+{
+    const auto c = audioguard::counts();
+    total.counts.allocations += c.allocations;
+    total.counts.locks += c.locks;
+    total.counts.systemCalls += c.systemCalls;
+    if (total.firstEventStack.empty())
+        total.firstEventStack = describeStack();
+
+    audioguard::LockRecord records[audioguard::maxLockRecords];
+    const int n = audioguard::lockRecords (records);
+    bool callbackLockSeen = false;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& r = records[i];
+        if (! callbackLockSeen && r.taken == callsThisRun)
+        {
+            callbackLockSeen = true;
+            total.callbackLockTaken += r.taken;
+            total.callbackLockWaits += r.waits;
+            total.callbackLockLongestWaitNs = std::max (total.callbackLockLongestWaitNs, r.longestWaitNs);
+        }
+        else
+        {
+            total.otherLocks.push_back ("taken " + std::to_string (r.taken) + " times, waited " + std::to_string (r.waits)
+                                        + " times (longest " + std::to_string (r.longestWaitNs / 1000) + " us)");
+        }
+    }
+    audioguard::resetCounts();
+}
 
 std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& identifier)
 {
@@ -76,18 +131,17 @@ HostRun runLikeAHost (juce::AudioPluginInstance& instance, const char* moduleFil
     auto& parameters = instance.getParameters();
     auto* bypass = instance.getBypassParameter();
 
-    if (! audioguard::onlyCallsFrom (moduleFileName))
-    {
-        ADD_FAILURE() << moduleFileName << " is not loaded";
-        return result;
-    }
-    audioguard::resetCounts();
-
     for (int run = 0; run < runs; ++run)
     {
         instance.releaseResources();
         const int channels = (rng() % 2 == 0 && setChannels (instance, 1)) ? 1 : (setChannels (instance, 2), 2);
         instance.prepareToPlay (rates[rng() % std::size (rates)], 4096);
+        if (! audioguard::onlyCallsFrom (moduleFileName))
+        {
+            ADD_FAILURE() << moduleFileName << " is not loaded";
+            return result;
+        }
+        audioguard::resetCounts();
 
         const long callsThisRun = calls / runs + (run == runs - 1 ? calls % runs : 0);
         std::atomic<bool> audioDone { false };
@@ -137,10 +191,9 @@ HostRun runLikeAHost (juce::AudioPluginInstance& instance, const char* moduleFil
         audioThread.join();
         EXPECT_EQ (nonFinite.load(), 0) << "run " << run;
         result.processCalls += callsThisRun;
+        collect (result, callsThisRun);
     }
     instance.releaseResources();
-    result.counts = audioguard::counts();
-    result.numLocks = audioguard::lockRecords (result.locks);
     audioguard::countEveryCall();
     return result;
 }
@@ -150,29 +203,18 @@ HostRun runLikeAHost (juce::AudioPluginInstance& instance, const char* moduleFil
 void expectClean (const HostRun& run, const char* format)
 {
     std::printf ("%s: %ld process calls; inside the plug-in on the audio thread: %ld allocations or frees, "
-                 "%ld locks, %ld system calls\n",
-                 format, run.processCalls, run.counts.allocations, run.counts.locks, run.counts.systemCalls);
-    int callbackLocks = 0;
-    for (int i = 0; i < run.numLocks; ++i)
-    {
-        const auto& r = run.locks[i];
-        const bool isCallbackLock = r.taken == run.processCalls;
-        std::printf ("  mutex %p: taken %ld times, waited %ld times (longest %.1f us)%s\n", r.mutex, r.taken, r.waits,
-                     double (r.longestWaitNs) / 1000.0, isCallbackLock ? " — the callback lock" : "");
-        if (isCallbackLock)
-        {
-            ++callbackLocks;
-            EXPECT_EQ (r.waits, 0) << format << ": the callback lock was contended while audio ran";
-        }
-        else
-        {
-            ADD_FAILURE() << format << ": a lock other than the callback lock, taken " << r.taken << " times";
-        }
-    }
-    EXPECT_LE (callbackLocks, 1);
-    EXPECT_EQ (run.counts.allocations, 0) << format;
-    EXPECT_EQ (run.counts.systemCalls, 0) << format;
-    EXPECT_EQ (run.counts.locks, callbackLocks == 1 ? run.processCalls : 0) << format;
+                 "%ld locks, %ld system calls\n"
+                 "  the callback lock: taken %ld times, waited %ld times (longest %.1f us); other locks: %zu\n",
+                 format, run.processCalls, run.counts.allocations, run.counts.locks, run.counts.systemCalls,
+                 run.callbackLockTaken, run.callbackLockWaits, double (run.callbackLockLongestWaitNs) / 1000.0,
+                 run.otherLocks.size());
+    EXPECT_EQ (run.counts.allocations, 0) << format << ", the first from:\n" << run.firstEventStack;
+    EXPECT_EQ (run.counts.systemCalls, 0) << format << ", the first from:\n" << run.firstEventStack;
+    EXPECT_EQ (run.callbackLockTaken, run.processCalls) << format;
+    EXPECT_EQ (run.callbackLockWaits, 0) << format << ": the callback lock was contended while audio ran";
+    EXPECT_EQ (run.counts.locks, run.callbackLockTaken) << format;
+    for (const auto& other : run.otherLocks)
+        ADD_FAILURE() << format << ": a lock other than the callback lock, " << other;
 }
 
 struct JuceRuntime : ::testing::Test
