@@ -13,6 +13,10 @@
 
 set(VESK_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
+# Installing (and cpack, which installs first) must not build the whole project with its tests
+# and benchmarks: the scripts build the four artefacts, then install.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 get_target_property(vesk_vst3_bundle Vesk_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 get_target_property(vesk_lv2_bundle Vesk_LV2 JUCE_PLUGIN_ARTEFACT_FILE)
 

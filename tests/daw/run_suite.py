@@ -61,6 +61,10 @@ def read_wav(path):
     pos, fmt = 12, None
     while pos + 8 <= len(data):
         chunk, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        if chunk == b"data" and (size == 0 or pos + 8 + size > len(data)):
+            # The writer died before it could close the file and write the sizes (Ardour's
+            # abort): the samples it wrote run to the end of the file. Callers check the length.
+            size = len(data) - pos - 8
         body = data[pos + 8:pos + 8 + size]
         if chunk == b"fmt ":
             fmt = struct.unpack("<HHIIHH", body[:16])
@@ -118,35 +122,59 @@ def rms(samples):
 
 
 # ---------------------------------------------------------------- the plug-in's saved state
-AGC_RE = re.compile(rb'agcDb="([^"]+)"')
+ROOT_RE = re.compile(rb"<CORVALEVESK\b.*?</CORVALEVESK>", re.S)
 B64_RE = re.compile(rb"[A-Za-z0-9+/]{60,}={0,2}")
 
 
-def agc_values_in(blob):
-    """Every agcDb attribute in a text, directly or inside base64 data (how hosts keep chunks)."""
-    found = [float(v) for v in AGC_RE.findall(blob)]
+JUCE_B64_RE = re.compile(rb'"(\d+)\.([A-Za-z0-9.+]+)"')
+JUCE_ALPHABET = b".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def juce_base64(size, text):
+    """JUCE's own base64 (MemoryBlock::toBase64Encoding), in which its LV2 client saves state:
+    six bits per character, least significant first."""
+    out = bytearray(size)
+    bit = 0
+    for ch in text:
+        digit = JUCE_ALPHABET.index(ch)
+        for b in range(6):
+            if (digit >> b) & 1 and (bit + b) // 8 < size:
+                out[(bit + b) // 8] |= 1 << ((bit + b) % 8)
+        bit += 6
+    return bytes(out)
+
+
+def states_in(blob):
+    """Every Vesk state document in a text, directly or inside base64 data (how hosts keep chunks)."""
+    found = ROOT_RE.findall(blob)
+    for size, text in JUCE_B64_RE.findall(blob):
+        found += ROOT_RE.findall(juce_base64(int(size), text))
     for run in B64_RE.findall(blob):
         try:
             decoded = base64.b64decode(run + b"=" * (-len(run) % 4))
         except ValueError:
             continue
-        found += [float(v) for v in AGC_RE.findall(decoded)]
+        found += ROOT_RE.findall(decoded)
     return found
 
 
-def saved_correction(session_dir, snapshot_file):
-    """The AUTO GAIN correction that the snapshot's Vesk state holds. A VST3 chunk sits inside
-    the snapshot file; LV2 state lives in the plug-in's state folder that the snapshot names."""
+def saved_states(session_dir, snapshot_file):
+    """(agcDb, {parameter id: value}) of each Vesk state that the snapshot holds. A VST3 chunk sits
+    inside the snapshot file; LV2 state lives in the plug-in's state folder that the snapshot names."""
     text = open(snapshot_file, "rb").read()
-    values = agc_values_in(text)
-    if not values:
-        # LV2: <Processor ...><lv2 ... state-dir="stateN"/> under plugins/<processor id>/.
+    docs = states_in(text)
+    if not docs:
         for proc_id, state_dir in re.findall(rb'<Processor id="(\d+)"[^>]*?type="lv2".*?state-dir="([^"]+)"', text, re.S):
             folder = os.path.join(session_dir, "plugins", proc_id.decode(), state_dir.decode())
             for root, _, files in os.walk(folder):
                 for name in files:
-                    values += agc_values_in(open(os.path.join(root, name), "rb").read())
-    return values
+                    docs += states_in(open(os.path.join(root, name), "rb").read())
+    states = []
+    for doc in docs:
+        agc = re.search(rb'agcDb="([^"]+)"', doc)
+        params = {k.decode(): float(v) for k, v in re.findall(rb'<PARAM id="([^"]+)" value="([^"]+)"', doc)}
+        states.append((float(agc.group(1)) if agc else None, params))
+    return states
 
 
 # ---------------------------------------------------------------- running Ardour
@@ -162,7 +190,7 @@ def run_ardour(phase, fmt, env, work, session, out, log):
     ended = "exit %d" % proc.returncode if proc.returncode >= 0 else "signal %d" % -proc.returncode
     log("ardour7-lua %s: %.1f s, %s%s" % (phase, time.monotonic() - started, ended,
         "" if proc.returncode == 0 else " (judged by what it wrote before teardown)"))
-    if not any(f[:2] == ["done", phase] for f in facts):
+    if not any(f[:2] == ["ready", phase] for f in facts):
         tail = "\n".join(text.splitlines()[-25:])
         raise SystemExit("FAIL: Ardour did not finish the %s phase; the end of its output:\n%s" % (phase, tail))
     return facts
@@ -222,17 +250,20 @@ def main():
         if not ok:
             failures.append(text)
 
+    # One export per Ardour run, chained through the saved session (vesk-in-ardour.lua says why).
     created = run_ardour("create", fmt, env, work, session, out, log)
+    bypassed = run_ardour("bypass", fmt, env, work, session, out, log)
+    learned_run = run_ardour("learn", fmt, env, work, session, out, log)
     reopened = run_ardour("reopen", fmt, env, work, session, out, log)
 
     # --- latency
-    for tag, facts in (("inserted", created), ("bypassed", created), ("reopened", reopened)):
-        plugin = facts_of(facts, "latency", tag, "plugin")
-        session_latency = facts_of(facts, "latency", tag, "session")
-        value = int(plugin[0][0]) if plugin else None
-        check(value == LATENCY and session_latency and int(session_latency[0][0]) == LATENCY,
-              "latency %s: Ardour reports %s samples for Vesk, %s for the session (want %d)"
-              % (tag, value, session_latency[0][0] if session_latency else None, LATENCY))
+    for tag, facts in (("inserted", created), ("bypassed", bypassed), ("reopened", reopened)):
+        insert = facts_of(facts, "latency", tag, "insert")
+        route = facts_of(facts, "latency", tag, "route")
+        value = insert[0][0] if insert else None
+        check(value == str(LATENCY) and route and route[0][0] == str(LATENCY),
+              "latency %s: Ardour reports %s samples for Vesk, %s for its track (want %d)"
+              % (tag, value, route[0][0] if route else None, LATENCY))
 
     # --- the input as it lies on disk, and vesk-render's output for it
     region = facts_of(created, "region")[0]
@@ -275,40 +306,54 @@ def main():
              20 * math.log10(max(1e-12, rms(dry)))))
 
     # --- host bypass == the input, lined up by Ardour's compensation of 47 samples
-    bypass_param = facts_of(created, "bypass-param")
-    check(bypass_param and float(bypass_param[0][0]) == 1.0,
-          "the host's bypass switches Vesk's own bypass parameter (reads %s)" % (bypass_param[0][0] if bypass_param else None))
-    _, _, bypassed = read_wav(os.path.join(out, "bypass.wav"))
-    diff, lag = compare(bypassed, dry, lag_window=64)
-    check(len(bypassed) == len(dry) and diff == 0.0,
+    # VST3: Ardour's bypass is the plug-in's own bypass parameter. LV2: JUCE's LV2 plug-in has no
+    # designated enable port, so Ardour bypasses it itself (still compensating its latency).
+    if fmt == "VST3":
+        bypass_param = facts_of(bypassed, "bypass-param")
+        check(bypass_param and float(bypass_param[0][0]) == 1.0,
+              "the host's bypass switches Vesk's own bypass parameter (reads %s)" % (bypass_param[0][0] if bypass_param else None))
+    _, _, through = read_wav(os.path.join(out, "bypass.wav"))
+    diff, lag = compare(through, dry, lag_window=64)
+    check(len(through) == len(dry) and diff == 0.0,
           "bypass: the export equals the input exactly (largest difference %.3g, best lag %d) with %s samples compensated"
-          % (diff, lag, facts_of(created, "latency", "bypassed", "plugin")[0][0]))
+          % (diff, lag, facts_of(bypassed, "latency", "bypassed", "insert")[0][0]))
 
     # --- the saved session
-    saved = [float(f[1]) for f in facts_of(created, "param", "saved")]
+    # What the plug-in itself saved, before and after reopening: all nineteen values in their
+    # own units, and the AUTO GAIN correction.
+    before = saved_states(session, facts_of(learned_run, "saved")[0][0])
+    after = saved_states(session, facts_of(reopened, "saved")[0][0])
+    check(len(before) == 1 and len(after) == 1, "session: one Vesk state in each snapshot (%d, %d)" % (len(before), len(after)))
+    if len(before) == 1 and len(after) == 1:
+        (agc_before, params_before), (agc_after, params_after) = before[0], after[0]
+        differ = [k for k in IDS if params_before.get(k) != params_after.get(k)]
+        check(sorted(params_before) == sorted(IDS) and not differ,
+              "session: all nineteen parameters come back, as the plug-in saves them (differ: %s)" % differ)
+        check(agc_before is not None and abs(agc_before) > 0.5,
+              "session: the saved state holds AUTO GAIN's learned correction (agcDb %s dB)" % agc_before)
+        check(agc_after is not None and agc_before is not None and abs(agc_after - agc_before) <= 1e-6,
+              "session: the reopened plug-in holds the same correction (agcDb %s dB)" % agc_after)
+    saved = [float(f[1]) for f in facts_of(learned_run, "param", "saved")]
     back = [float(f[1]) for f in facts_of(reopened, "param", "reopened")]
-    check(len(saved) == 19 and saved == back,
-          "session: all nineteen parameters come back (%d differ)" % sum(1 for a, b in zip(saved, back) if a != b))
     off = [IDS[i] for i, (a, w) in enumerate(zip(saved, SET_B[fmt])) if abs(a - w) > 1e-3 * max(1.0, abs(w))]
     check(len(saved) == 19 and not off, "session: the saved values are set B, away from the defaults (off: %s)" % off)
-    session_file = os.path.join(session, "vesk.ardour")
-    before = saved_correction(session, session_file)
-    after = saved_correction(session, os.path.join(session, "reopened.ardour"))
-    check(len(before) == 1 and abs(before[0]) > 0.5,
-          "session: the saved state holds AUTO GAIN's learned correction (agcDb %s)" % before)
-    check(len(after) == 1 and len(before) == 1 and abs(after[0] - before[0]) <= 1e-6,
-          "session: the reopened plug-in holds the same correction (agcDb %s, saved %s)" % (after, before))
+    if fmt == "VST3":   # Ardour's LV2 property controls do not follow a restored state; the state above does
+        moved = [IDS[i] for i, (a, b) in enumerate(zip(saved, back)) if abs(a - b) > 1e-4]
+        check(len(back) == 19 and not moved, "session: the host reads the same nineteen values after reopening (moved: %s)" % moved)
+
+    # The sound: the reopened session against the export made right after saving. Both play
+    # with the correction from their first block; the first half second may differ a little
+    # because the compressor's envelopes start from what each run heard before (a lost
+    # correction would be off by the whole correction there).
     _, _, learned = read_wav(os.path.join(out, "learned.wav"))
     _, _, again = read_wav(os.path.join(out, "reopened.wav"))
-    _, _, learning = read_wav(os.path.join(out, "learn.wav"))
-    diff, lag = compare(again, learned)
-    check(len(again) == len(learned) and diff <= TOLERANCE,
-          "session: the reopened session sounds as it did when saved: largest difference %.3g" % diff)
-    # Before learning, the first 0.3 s play without correction; after, with it from the first
-    # block: the two differ, so the comparison above would see a lost correction.
-    first = int(0.3 * rate) * 2
-    change = max(abs(a - b) for a, b in zip(learned[:first], learning[:first]))
-    check(change > 1e-3, "session: the learned correction changes the sound from the first block (by up to %.3g)" % change)
+    settle = 2 * rate // 2
+    diff, _ = compare(again[settle:], learned[settle:])
+    check(len(again) == len(learned) == len(dry) and diff <= TOLERANCE,
+          "session: the reopened session sounds as it did when saved: largest difference %.3g after 0.5 s" % diff)
+    start_db = 20 * math.log10(max(1e-12, rms(again[:settle])) / max(1e-12, rms(learned[:settle])))
+    check(abs(start_db) < 0.5, "session: the first 0.5 s after reopening is within 0.5 dB of the saved session's "
+          "(%.3f dB; largest sample difference %.3g)" % (start_db, compare(again[:settle], learned[:settle])[0]))
 
     log("%s suite: %.1f s, %d failure(s)" % (fmt, time.monotonic() - started, len(failures)))
     return 1 if failures else 0
