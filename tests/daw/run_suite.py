@@ -342,17 +342,17 @@ def main():
         check(len(back) == 19 and not moved, "session: the host reads the same nineteen values after reopening (moved: %s)" % moved)
 
     # The sound: the reopened session against the export made right after saving. Both play
-    # with the correction from their first block; the first half second may differ a little
+    # with the correction from their first block; the first two seconds may differ a little
     # because the compressor's envelopes start from what each run heard before (a lost
     # correction would be off by the whole correction there).
     _, _, learned = read_wav(os.path.join(out, "learned.wav"))
     _, _, again = read_wav(os.path.join(out, "reopened.wav"))
-    settle = 2 * rate // 2
+    settle = 2 * 2 * rate      # two seconds of stereo frames: longer than the release of set B's TIMING 3 (0.9 s)
     diff, _ = compare(again[settle:], learned[settle:])
     check(len(again) == len(learned) == len(dry) and diff <= TOLERANCE,
-          "session: the reopened session sounds as it did when saved: largest difference %.3g after 0.5 s" % diff)
+          "session: the reopened session sounds as it did when saved: largest difference %.3g after 2 s" % diff)
     start_db = 20 * math.log10(max(1e-12, rms(again[:settle])) / max(1e-12, rms(learned[:settle])))
-    check(abs(start_db) < 0.5, "session: the first 0.5 s after reopening is within 0.5 dB of the saved session's "
+    check(abs(start_db) < 0.5, "session: the first 2 s after reopening is within 0.5 dB of the saved session's "
           "(%.3f dB; largest sample difference %.3g)" % (start_db, compare(again[:settle], learned[:settle])[0]))
 
     log("%s suite: %.1f s, %d failure(s)" % (fmt, time.monotonic() - started, len(failures)))
