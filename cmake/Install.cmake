@@ -1,0 +1,57 @@
+# Where `cmake --install` puts Vesk, and the Debian package made from the same rules.
+#
+#   <prefix>/lib/vst3/Vesk.vst3          the VST3 bundle
+#   <prefix>/lib/lv2/Vesk.lv2            the LV2 bundle
+#   <prefix>/bin/vesk                    the Standalone app
+#   <prefix>/bin/vesk-render             the offline renderer
+#   <prefix>/share/applications/vesk.desktop, share/icons/hicolor/scalable/apps/vesk.svg
+#   <prefix>/share/man/man1/vesk-render.1.gz
+#
+# With the prefix /usr, hosts find both bundles without any setting (/usr/lib/vst3 and
+# /usr/lib/lv2 are on every Linux host's default search path). scripts/install.sh maps the
+# same tree onto ~/.vst3, ~/.lv2 and ~/.local for a per-user install.
+
+set(VESK_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
+
+# Installing (and cpack, which installs first) must not build the whole project with its tests
+# and benchmarks: the scripts build the four artefacts, then install.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+get_target_property(vesk_vst3_bundle Vesk_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+get_target_property(vesk_lv2_bundle Vesk_LV2 JUCE_PLUGIN_ARTEFACT_FILE)
+
+install(DIRECTORY "${vesk_vst3_bundle}" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS COMPONENT plugins)
+install(DIRECTORY "${vesk_lv2_bundle}" DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS COMPONENT plugins)
+install(PROGRAMS "$<TARGET_FILE:Vesk_Standalone>" DESTINATION bin RENAME vesk COMPONENT app)
+install(TARGETS vesk-render RUNTIME DESTINATION bin COMPONENT cli)
+
+install(FILES ${VESK_PACKAGING_DIR}/vesk.desktop DESTINATION share/applications COMPONENT app)
+install(FILES ${VESK_PACKAGING_DIR}/vesk.svg DESTINATION share/icons/hicolor/scalable/apps COMPONENT app)
+
+# Manual pages are shipped compressed, as man and Debian expect.
+set(vesk_man_gz ${CMAKE_CURRENT_BINARY_DIR}/packaging/vesk-render.1.gz)
+file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packaging)
+configure_file(${VESK_PACKAGING_DIR}/vesk-render.1 ${CMAKE_CURRENT_BINARY_DIR}/packaging/vesk-render.1 COPYONLY)
+file(ARCHIVE_CREATE OUTPUT ${vesk_man_gz}
+     PATHS ${CMAKE_CURRENT_BINARY_DIR}/packaging/vesk-render.1
+     FORMAT raw COMPRESSION GZip)
+install(FILES ${vesk_man_gz} DESTINATION share/man/man1 COMPONENT cli)
+
+# The Debian package: `cpack -G DEB` in the build folder (scripts/package.sh does it).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vesk)
+set(CPACK_PACKAGE_VENDOR Corvale)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Corvale <vesk@corvale.audio>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "variable-mu valve compressor plug-in (VST3, LV2, Standalone)")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Vesk is a variable-mu valve compressor for mixing and mastering: a bus compressor whose ratio grows with the level, with valve and transformer colour, a program-dependent release, PUNCH, TONE, a sidechain high-pass, parallel MIX, AUTO GAIN and a one-click glue (AUTO) that listens to the music and sets the compressor itself. This package holds the VST3 and LV2 plug-ins, the Standalone app (vesk) and the offline renderer (vesk-render).")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://corvale.audio")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)          # Depends: computed by dpkg-shlibdeps from the binaries
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The real-DAW suite's first step: build the Debian package from the build folder's install
+# rules (as scripts/package.sh does) and unpack it into a fresh root, where the suite points
+# Ardour. usage: package-and-unpack.sh BUILD_DIR WORK_DIR
+set -euo pipefail
+build_dir=$(realpath "$1")
+work=$2
+rm -rf "$work/package" "$work/root"
+mkdir -p "$work/package" "$work/root"
+work=$(realpath "$work")
+SECONDS=0
+(cd "$build_dir" && cpack -G DEB -B "$work/package" > "$work/package/cpack.log" 2>&1) || {
+    cat "$work/package/cpack.log"; echo "FAIL: cpack could not build the package"; exit 1; }
+deb=$(ls "$work"/package/vesk_*.deb)
+dpkg-deb -x "$deb" "$work/root"
+echo "Built and unpacked $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB) in ${SECONDS} s"
+dpkg-deb -f "$deb" Package Version Architecture Depends | sed 's/^/  /'
+
+fail=0
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = vesk ] || { echo "FAIL: the package is not named vesk"; fail=1; }
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+[ "$(field Version)" = "$version" ] || { echo "FAIL: version $(field Version), the project's is $version"; fail=1; }
+# dpkg-shlibdeps computed the dependencies: libc6 and the libraries the binaries link.
+field Depends | grep -q 'libc6 (>=' || { echo "FAIL: Depends lacks the computed libc6 dependency"; fail=1; }
+for path in "usr/lib/vst3/Vesk.vst3/Contents/$(uname -m)-linux/Vesk.so" usr/lib/lv2/Vesk.lv2/libVesk.so \
+            usr/lib/lv2/Vesk.lv2/manifest.ttl usr/bin/vesk usr/bin/vesk-render \
+            usr/share/applications/vesk.desktop usr/share/icons/hicolor/scalable/apps/vesk.svg \
+            usr/share/man/man1/vesk-render.1.gz; do
+    [ -e "$work/root/$path" ] || { echo "FAIL: the package lacks /$path"; fail=1; }
+done
+# Nothing outside /usr.
+outside=$(cd "$work/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
+[ -z "$outside" ] || { echo "FAIL: the package installs outside /usr: $outside"; fail=1; }
+# The installed renderer runs.
+"$work/root/usr/bin/vesk-render" --list > /dev/null || { echo "FAIL: the installed vesk-render does not run"; fail=1; }
+exit $fail

@@ -1,0 +1,363 @@
+#!/usr/bin/env python3
+"""Vesk in a real DAW: Ardour 7 (headless Lua session, dummy backend) loads Vesk from an
+installed tree (the unpacked .deb) as VST3 or LV2 and checks what a user would hear and keep:
+
+  latency     Ardour reports 47 samples for the plug-in, inserted, bypassed and reopened
+  render      audio played from disk through Vesk with host-set parameters at the host's block
+              size, exported by Ardour (with its latency compensation), equals vesk-render's
+              output within 1e-6, lined up sample for sample
+  bypass      the host's bypass gives the input exactly, once Ardour has taken the 47 samples off
+  session     a session saved with every parameter away from its default and AUTO GAIN's learned
+              correction reopens with every parameter, the same correction in the plug-in's
+              state, and the same sound as before saving
+
+Ardour 7.3 sometimes aborts while tearing a headless session down, after the work is done and
+with or without Vesk. Each check is therefore judged from what the Lua script printed and the
+files it wrote, never from Ardour's exit status, and nothing is ever retried.
+
+usage: run_suite.py --root ROOT --format VST3|LV2 --work DIR
+       (ROOT holds usr/bin/vesk-render, usr/lib/vst3/Vesk.vst3 and usr/lib/lv2/Vesk.lv2)
+"""
+import argparse
+import math
+import array
+import base64
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LATENCY = 47
+TOLERANCE = 1e-6
+ARDOUR_LUA = "ardour7-lua"
+VST3_SCANNER = "/usr/lib/ardour7/ardour-vst3-scanner"
+
+IDS = ["model", "compress", "makeup", "timing", "attack", "recovery", "ratio", "density", "xfmr",
+       "punch", "drive", "tone", "schpf", "mix", "channel", "meter", "cal", "agc", "bypass"]
+
+# Set A of vesk-in-ardour.lua, as typed on vesk-render's command line.
+SET_A_TEXT = ["model=II", "compress=7", "makeup=1.5", "timing=VAR", "attack=3.75", "recovery=0.27",
+              "ratio=4:1", "density=on", "xfmr=off", "punch=40", "drive=6", "tone=-2", "schpf=90 Hz",
+              "mix=80", "channel=DUAL MONO", "meter=3", "cal=-15", "agc=off", "bypass=off"]
+SET_A = {"VST3": [0.5, 0.7, 0.375, 1.0, 0.5, 0.5, 0.5, 1, 0, 0.4, 0.6, 0.3, 0.5, 0.8, 1, 1.0, 0.5, 0, 0],
+         "LV2": [1, 7, 1.5, 6, 3.75, 0.27, 2, 1, 0, 40, 6, -2, 3, 80, 1, 3, -15, 0, 0]}
+# Set B: every parameter but IN/OUT away from its default, AUTO GAIN on (III, 8,5, −3 dB,
+# TIMING 3, attack and recovery moved, LIMIT, DENSITY, XFMR, PUNCH 25 %, CLEAN, TONE +3,5,
+# 220 Hz, MIX 60 %, DUAL MONO, METER IN, CAL −12).
+SET_B = {"VST3": [1.0, 0.85, 0.25, 2 / 6, 0.75, 0.8, 1.0, 1, 1, 0.25, 0, 0.85, 1.0, 0.6, 1, 1 / 3, 2 / 3, 1, 0],
+         "LV2": [2, 8.5, -3, 2, 12, 1.5, 4, 1, 1, 25, 0, 3.5, 6, 60, 1, 1, -12, 1, 0]}
+
+
+# ---------------------------------------------------------------- WAV files (float or PCM)
+def read_wav(path):
+    """(sample rate, channels, interleaved samples as floats)."""
+    data = open(path, "rb").read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        raise ValueError(path + " is not a WAV file")
+    pos, fmt = 12, None
+    while pos + 8 <= len(data):
+        chunk, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        if chunk == b"data" and (size == 0 or pos + 8 + size > len(data)):
+            # The writer died before it could close the file and write the sizes (Ardour's
+            # abort): the samples it wrote run to the end of the file. Callers check the length.
+            size = len(data) - pos - 8
+        body = data[pos + 8:pos + 8 + size]
+        if chunk == b"fmt ":
+            fmt = struct.unpack("<HHIIHH", body[:16])
+            if fmt[0] == 0xFFFE:                       # WAVE_FORMAT_EXTENSIBLE: the sub-format
+                fmt = (struct.unpack("<H", body[24:26])[0],) + fmt[1:]
+        elif chunk == b"data":
+            tag, channels, rate, _, _, bits = fmt
+            if tag == 3 and bits == 32:
+                samples = array.array("f")
+                samples.frombytes(body[:len(body) // 4 * 4])
+            elif tag == 1 and bits == 16:
+                ints = array.array("h")
+                ints.frombytes(body[:len(body) // 2 * 2])
+                samples = array.array("d", (v / 32768.0 for v in ints))
+            else:
+                raise ValueError("%s: unsupported sample format %d/%d bits" % (path, tag, bits))
+            if sys.byteorder != "little":
+                samples.byteswap()
+            return rate, channels, samples
+        pos += 8 + size + (size & 1)
+    raise ValueError(path + " has no audio data")
+
+
+def write_float_wav(path, rate, channels, samples):
+    body = array.array("f", samples)
+    if sys.byteorder != "little":
+        body.byteswap()
+    raw = body.tobytes()
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 36 + len(raw)) + b"WAVE")
+        f.write(b"fmt " + struct.pack("<IHHIIHH", 16, 3, channels, rate, rate * channels * 4, channels * 4, 32))
+        f.write(b"data" + struct.pack("<I", len(raw)) + raw)
+
+
+def compare(a, b, lag_window=0):
+    """Largest absolute difference of two interleaved stereo signals at lag 0, and the lag in
+    -lag_window..lag_window (in frames, b shifted against a) that fits best."""
+    frames = min(len(a), len(b)) // 2
+    at_zero = max((abs(a[i] - b[i]) for i in range(2 * frames)), default=float("inf"))
+    best_lag, best = 0, at_zero
+    for lag in range(-lag_window, lag_window + 1):
+        if lag == 0:
+            continue
+        lo, hi = max(0, -lag), min(frames, frames - lag)
+        step = max(1, (hi - lo) // 4000)            # a coarse look is enough to name the lag
+        worst = max((abs(a[2 * i + c] - b[2 * (i + lag) + c]) for i in range(lo, hi, step) for c in (0, 1)),
+                    default=float("inf"))
+        if worst < best:
+            best_lag, best = lag, worst
+    return at_zero, best_lag
+
+
+def rms(samples):
+    return (sum(v * v for v in samples) / max(1, len(samples))) ** 0.5
+
+
+# ---------------------------------------------------------------- the plug-in's saved state
+ROOT_RE = re.compile(rb"<CORVALEVESK\b.*?</CORVALEVESK>", re.S)
+B64_RE = re.compile(rb"[A-Za-z0-9+/]{60,}={0,2}")
+
+
+JUCE_B64_RE = re.compile(rb'"(\d+)\.([A-Za-z0-9.+]+)"')
+JUCE_ALPHABET = b".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def juce_base64(size, text):
+    """JUCE's own base64 (MemoryBlock::toBase64Encoding), in which its LV2 client saves state:
+    six bits per character, least significant first."""
+    out = bytearray(size)
+    bit = 0
+    for ch in text:
+        digit = JUCE_ALPHABET.index(ch)
+        for b in range(6):
+            if (digit >> b) & 1 and (bit + b) // 8 < size:
+                out[(bit + b) // 8] |= 1 << ((bit + b) % 8)
+        bit += 6
+    return bytes(out)
+
+
+def states_in(blob):
+    """Every Vesk state document in a text, directly or inside base64 data (how hosts keep chunks)."""
+    found = ROOT_RE.findall(blob)
+    for size, text in JUCE_B64_RE.findall(blob):
+        found += ROOT_RE.findall(juce_base64(int(size), text))
+    for run in B64_RE.findall(blob):
+        try:
+            decoded = base64.b64decode(run + b"=" * (-len(run) % 4))
+        except ValueError:
+            continue
+        found += ROOT_RE.findall(decoded)
+    return found
+
+
+def saved_states(session_dir, snapshot_file):
+    """(agcDb, {parameter id: value}) of each Vesk state that the snapshot holds. A VST3 chunk sits
+    inside the snapshot file; LV2 state lives in the plug-in's state folder that the snapshot names."""
+    text = open(snapshot_file, "rb").read()
+    docs = states_in(text)
+    if not docs:
+        for proc_id, state_dir in re.findall(rb'<Processor id="(\d+)"[^>]*?type="lv2".*?state-dir="([^"]+)"', text, re.S):
+            folder = os.path.join(session_dir, "plugins", proc_id.decode(), state_dir.decode())
+            for root, _, files in os.walk(folder):
+                for name in files:
+                    docs += states_in(open(os.path.join(root, name), "rb").read())
+    states = []
+    for doc in docs:
+        agc = re.search(rb'agcDb="([^"]+)"', doc)
+        params = {k.decode(): float(v) for k, v in re.findall(rb'<PARAM id="([^"]+)" value="([^"]+)"', doc)}
+        states.append((float(agc.group(1)) if agc else None, params))
+    return states
+
+
+# ---------------------------------------------------------------- running Ardour
+def run_ardour(phase, fmt, env, work, session, out, log):
+    env = dict(env, VESK_FORMAT=fmt, VESK_PHASE=phase, VESK_SESSION=session, VESK_OUT=out)
+    started = time.monotonic()
+    proc = subprocess.run([ARDOUR_LUA, os.path.join(HERE, "vesk-in-ardour.lua")], env=env, cwd=work,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=150)
+    text = proc.stdout.decode("utf-8", "replace")
+    with open(os.path.join(work, "ardour-%s.log" % phase), "w") as f:
+        f.write(text)
+    facts = [line.split(" ")[1:] for line in text.splitlines() if line.startswith("VESK ")]
+    ended = "exit %d" % proc.returncode if proc.returncode >= 0 else "signal %d" % -proc.returncode
+    log("ardour7-lua %s: %.1f s, %s%s" % (phase, time.monotonic() - started, ended,
+        "" if proc.returncode == 0 else " (judged by what it wrote before teardown)"))
+    if not any(f[:2] == ["ready", phase] for f in facts):
+        tail = "\n".join(text.splitlines()[-25:])
+        raise SystemExit("FAIL: Ardour did not finish the %s phase; the end of its output:\n%s" % (phase, tail))
+    return facts
+
+
+def facts_of(facts, *head):
+    return [f[len(head):] for f in facts if f[:len(head)] == list(head)]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--format", required=True, choices=["VST3", "LV2"])
+    ap.add_argument("--work", required=True)
+    ap.add_argument("--block", type=int, default=256)
+    ap.add_argument("--seconds", type=float, default=8.0)
+    args = ap.parse_args()
+    fmt, root = args.format, os.path.abspath(args.root)
+    started = time.monotonic()
+
+    def log(text):
+        print(text, flush=True)
+
+    render = os.path.join(root, "usr/bin/vesk-render")
+    vst3 = os.path.join(root, "usr/lib/vst3/Vesk.vst3")
+    lv2 = os.path.join(root, "usr/lib/lv2")
+    for needed in (render, vst3, os.path.join(lv2, "Vesk.lv2")):
+        if not os.path.exists(needed):
+            raise SystemExit("FAIL: the installed tree lacks " + needed)
+
+    work = os.path.abspath(os.path.join(args.work, fmt.lower()))
+    shutil.rmtree(work, ignore_errors=True)
+    home = os.path.join(work, "home")
+    out = os.path.join(work, "export")
+    session = os.path.join(work, "session")
+    os.makedirs(os.path.join(home, ".config/ardour7/export"))
+    os.makedirs(out)
+    for name in ("float-wav.format", "float-wav.preset"):
+        shutil.copy(os.path.join(HERE, name), os.path.join(home, ".config/ardour7/export", name))
+
+    # Ardour looks in ~/.vst3 and along LV2_PATH; both point into the installed tree only.
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
+               LV2_PATH=lv2, VESK_BLOCK=str(args.block), VESK_SECONDS=str(args.seconds))
+    env.pop("DISPLAY", None)
+    if fmt == "VST3":
+        os.makedirs(os.path.join(home, ".vst3"))
+        os.symlink(vst3, os.path.join(home, ".vst3/Vesk.vst3"))
+        scan = subprocess.run([VST3_SCANNER, "-f", os.path.join(home, ".vst3/Vesk.vst3")], env=dict(env, LD_LIBRARY_PATH="/usr/lib/ardour7"),
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
+        log("VST3 scan: exit %d" % scan.returncode)
+
+    failures = []
+
+    def check(ok, text):
+        log(("PASS  " if ok else "FAIL  ") + text)
+        if not ok:
+            failures.append(text)
+
+    # One export per Ardour run, chained through the saved session (vesk-in-ardour.lua says why).
+    created = run_ardour("create", fmt, env, work, session, out, log)
+    bypassed = run_ardour("bypass", fmt, env, work, session, out, log)
+    learned_run = run_ardour("learn", fmt, env, work, session, out, log)
+    reopened = run_ardour("reopen", fmt, env, work, session, out, log)
+
+    # --- latency
+    for tag, facts in (("inserted", created), ("bypassed", bypassed), ("reopened", reopened)):
+        insert = facts_of(facts, "latency", tag, "insert")
+        route = facts_of(facts, "latency", tag, "route")
+        value = insert[0][0] if insert else None
+        check(value == str(LATENCY) and route and route[0][0] == str(LATENCY),
+              "latency %s: Ardour reports %s samples for Vesk, %s for its track (want %d)"
+              % (tag, value, route[0][0] if route else None, LATENCY))
+
+    # --- the input as it lies on disk, and vesk-render's output for it
+    region = facts_of(created, "region")[0]
+    frames = int(region[1]) - int(region[0])
+    offset = int(region[2])
+    sources = sorted(facts_of(created, "source"), key=lambda f: int(f[0]))
+    channels = []
+    for _, path in sources:
+        rate, n, samples = read_wav(path)
+        channels.append(samples[offset:offset + frames])
+    left, right = channels[0], channels[-1]
+    dry = array.array("f", [0.0]) * (2 * frames)
+    dry[0::2], dry[1::2] = left, right
+    dry_path = os.path.join(work, "input.wav")
+    write_float_wav(dry_path, rate, 2, dry)
+    log("input: %d frames at %d Hz from disk, RMS %.1f dBFS" % (frames, rate, 20 * math.log10(max(1e-12, rms(dry)))))
+
+    reference = os.path.join(work, "vesk-render.wav")
+    block = int(facts_of(created, "block")[0][0])
+    command = [render, dry_path, reference, "--block", str(block), "--quiet"]
+    for setting in SET_A_TEXT:
+        command += ["--set", setting]
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    log("vesk-render --block %d: exit %d\n  %s" % (block, done.returncode, done.stdout.decode().strip().replace("\n", "\n  ")))
+    check(done.returncode == 0, "vesk-render renders the input")
+
+    # --- host-set parameters reached the plug-in
+    read_a = [float(f[1]) for f in facts_of(created, "param", "A")]
+    check(len(read_a) == 19 and all(abs(r - w) <= 1e-6 * max(1.0, abs(w)) for r, w in zip(read_a, SET_A[fmt])),
+          "host-set parameters read back as set: %s" % read_a)
+
+    # --- rendered in Ardour == vesk-render
+    _, _, ardour = read_wav(os.path.join(out, "set.wav"))
+    _, _, rendered = read_wav(reference)
+    diff, lag = compare(ardour, rendered, lag_window=64)
+    check(len(ardour) == len(rendered) and diff <= TOLERANCE,
+          "render: Ardour's export through Vesk equals vesk-render's output: largest difference %.3g at lag 0 "
+          "(%d vs %d samples; best lag %d), output RMS %.1f dB vs input %.1f dB"
+          % (diff, len(ardour), len(rendered), lag, 20 * math.log10(max(1e-12, rms(ardour))),
+             20 * math.log10(max(1e-12, rms(dry)))))
+
+    # --- host bypass == the input, lined up by Ardour's compensation of 47 samples
+    # VST3: Ardour's bypass is the plug-in's own bypass parameter. LV2: JUCE's LV2 plug-in has no
+    # designated enable port, so Ardour bypasses it itself (still compensating its latency).
+    if fmt == "VST3":
+        bypass_param = facts_of(bypassed, "bypass-param")
+        check(bypass_param and float(bypass_param[0][0]) == 1.0,
+              "the host's bypass switches Vesk's own bypass parameter (reads %s)" % (bypass_param[0][0] if bypass_param else None))
+    _, _, through = read_wav(os.path.join(out, "bypass.wav"))
+    diff, lag = compare(through, dry, lag_window=64)
+    check(len(through) == len(dry) and diff == 0.0,
+          "bypass: the export equals the input exactly (largest difference %.3g, best lag %d) with %s samples compensated"
+          % (diff, lag, facts_of(bypassed, "latency", "bypassed", "insert")[0][0]))
+
+    # --- the saved session
+    # What the plug-in itself saved, before and after reopening: all nineteen values in their
+    # own units, and the AUTO GAIN correction.
+    before = saved_states(session, facts_of(learned_run, "saved")[0][0])
+    after = saved_states(session, facts_of(reopened, "saved")[0][0])
+    check(len(before) == 1 and len(after) == 1, "session: one Vesk state in each snapshot (%d, %d)" % (len(before), len(after)))
+    if len(before) == 1 and len(after) == 1:
+        (agc_before, params_before), (agc_after, params_after) = before[0], after[0]
+        differ = [k for k in IDS if params_before.get(k) != params_after.get(k)]
+        check(sorted(params_before) == sorted(IDS) and not differ,
+              "session: all nineteen parameters come back, as the plug-in saves them (differ: %s)" % differ)
+        check(agc_before is not None and abs(agc_before) > 0.5,
+              "session: the saved state holds AUTO GAIN's learned correction (agcDb %s dB)" % agc_before)
+        check(agc_after is not None and agc_before is not None and abs(agc_after - agc_before) <= 1e-6,
+              "session: the reopened plug-in holds the same correction (agcDb %s dB)" % agc_after)
+    saved = [float(f[1]) for f in facts_of(learned_run, "param", "saved")]
+    back = [float(f[1]) for f in facts_of(reopened, "param", "reopened")]
+    off = [IDS[i] for i, (a, w) in enumerate(zip(saved, SET_B[fmt])) if abs(a - w) > 1e-3 * max(1.0, abs(w))]
+    check(len(saved) == 19 and not off, "session: the saved values are set B, away from the defaults (off: %s)" % off)
+    if fmt == "VST3":   # Ardour's LV2 property controls do not follow a restored state; the state above does
+        moved = [IDS[i] for i, (a, b) in enumerate(zip(saved, back)) if abs(a - b) > 1e-4]
+        check(len(back) == 19 and not moved, "session: the host reads the same nineteen values after reopening (moved: %s)" % moved)
+
+    # The sound: the reopened session against the export made right after saving. Both play
+    # with the correction from their first block; the first two seconds may differ a little
+    # because the compressor's envelopes start from what each run heard before (a lost
+    # correction would be off by the whole correction there).
+    _, _, learned = read_wav(os.path.join(out, "learned.wav"))
+    _, _, again = read_wav(os.path.join(out, "reopened.wav"))
+    settle = 2 * 2 * rate      # two seconds of stereo frames: longer than the release of set B's TIMING 3 (0.9 s)
+    diff, _ = compare(again[settle:], learned[settle:])
+    check(len(again) == len(learned) == len(dry) and diff <= TOLERANCE,
+          "session: the reopened session sounds as it did when saved: largest difference %.3g after 2 s" % diff)
+    start_db = 20 * math.log10(max(1e-12, rms(again[:settle])) / max(1e-12, rms(learned[:settle])))
+    check(abs(start_db) < 0.5, "session: the first 2 s after reopening is within 0.5 dB of the saved session's "
+          "(%.3f dB; largest sample difference %.3g)" % (start_db, compare(again[:settle], learned[:settle])[0]))
+
+    log("%s suite: %.1f s, %d failure(s)" % (fmt, time.monotonic() - started, len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,226 @@
+-- Vesk inside Ardour's headless Lua session, for the real-DAW suite (run_suite.py drives it).
+--
+-- env: VESK_FORMAT  "VST3" or "LV2"
+--      VESK_PHASE   "create": record test audio from the dummy backend's generator onto a
+--                             track, insert Vesk, set parameters (set A), save, export
+--                   "bypass": reopen, switch the host's bypass, export
+--                   "learn":  reopen, set B, play the take so AUTO GAIN learns, save, export
+--                   "reopen": reopen, read every parameter back, save a snapshot, export
+--      VESK_SESSION the session folder; VESK_OUT the export folder
+--      VESK_BLOCK   the host block size; VESK_SECONDS how much audio to record
+--
+-- Everything the checks need is printed as lines beginning with "VESK " (one fact per line)
+-- or written as files, before the session is closed: Ardour 7.3's teardown sometimes aborts
+-- after the work is done, so the driver reads this output and never Ardour's exit status.
+
+local format = os.getenv("VESK_FORMAT")
+local phase = os.getenv("VESK_PHASE")
+local sessionDir = os.getenv("VESK_SESSION")
+local outDir = os.getenv("VESK_OUT")
+local block = tonumber(os.getenv("VESK_BLOCK") or "256")
+local seconds = tonumber(os.getenv("VESK_SECONDS") or "8")
+local rate = 48000
+local floatWav = "0c7d3b7a-2f4e-4f4b-8a77-5d2f0a9b6e21"   -- tests/daw/float-wav.preset
+local pluginType = format == "VST3" and ARDOUR.PluginType.VST3 or ARDOUR.PluginType.LV2
+
+local function say(...)
+  local parts = { "VESK" }
+  for _, v in ipairs({ ... }) do parts[#parts + 1] = tostring(v) end
+  print(table.concat(parts, " "))
+  io.stdout:flush()
+end
+
+-- Parameter values as the host sets them. VST3 takes normalised values (0..1), LV2 the
+-- parameter's own unit (choice index, 0/1 switch, dB, ms, s, %). Two sets: A for the audio
+-- comparison with vesk-render (AUTO GAIN off), B for the saved session (everything away
+-- from its default, AUTO GAIN on). The ids follow the host's parameter order.
+local ids = { "model", "compress", "makeup", "timing", "attack", "recovery", "ratio", "density", "xfmr",
+              "punch", "drive", "tone", "schpf", "mix", "channel", "meter", "cal", "agc", "bypass" }
+local sets = {
+  A = { VST3 = { 0.5, 0.7, 0.375, 1.0, 0.5, 0.5, 0.5, 1, 0, 0.4, 0.6, 0.3, 0.5, 0.8, 1, 1.0, 0.5, 0, 0 },
+        LV2  = { 1, 7, 1.5, 6, 3.75, 0.27, 2, 1, 0, 40, 6, -2, 3, 80, 1, 3, -15, 0, 0 } },
+  B = { VST3 = { 1.0, 0.85, 0.25, 2 / 6, 0.75, 0.8, 1.0, 1, 1, 0.25, 0, 0.85, 1.0, 0.6, 1, 1 / 3, 2 / 3, 1, 0 },
+        LV2  = { 2, 8.5, -3, 2, 12, 1.5, 4, 1, 1, 25, 0, 3.5, 6, 60, 1, 1, -12, 1, 0 } },
+}
+
+-- VST3 parameters are Ardour's plug-in parameters by index. JUCE's LV2 parameters are LV2
+-- patch properties, which Ardour exposes as property controls named after the property's URI
+-- (the plug-in's URI, a colon and the parameter ID).
+local function propertyControls(proc)
+  local byName = {}
+  local automatable = proc:to_automatable()
+  for p in automatable:all_automatable_params():iter() do
+    local control = automatable:automation_control(p, false)
+    if not control:isnil() then byName[control:name()] = control end
+  end
+  local controls = {}
+  for i, id in ipairs(ids) do
+    controls[i] = byName["property-https://corvale.audio/plugins/vesk:" .. id]
+    assert(controls[i], "Ardour shows no control for " .. id)
+  end
+  return controls
+end
+
+local function setAll(proc, values)
+  if format == "LV2" then
+    for i, control in ipairs(propertyControls(proc)) do control:set_value(values[i], PBD.GroupControlDisposition.NoGroup) end
+    return
+  end
+  for i, v in ipairs(values) do
+    assert(ARDOUR.LuaAPI.set_processor_param(proc, i - 1, v), "cannot set " .. ids[i])
+  end
+end
+
+local function getParam(proc, index)
+  if format == "LV2" then return propertyControls(proc)[index + 1]:get_value() end
+  return ARDOUR.LuaAPI.get_processor_param(proc, index)
+end
+
+local function sayParams(tag, proc)
+  for i, id in ipairs(ids) do
+    say("param", tag, id, string.format("%.9g", getParam(proc, i - 1)))
+  end
+end
+
+local function sayLatency(tag, track, proc)
+  local insert = proc:to_insert()
+  for _, try in ipairs({
+      { "plugin", function () return insert:plugin(0):signal_latency() end },
+      { "insert", function () return insert:signal_latency() end },
+      { "effective", function () return insert:effective_latency() end },
+      { "proc", function () return proc:signal_latency() end },
+      { "route", function () return track:signal_latency() end },
+      { "session", function () return Session:worst_playback_latency() end } }) do
+    local ok, value = pcall(try[2])
+    say("latency", tag, try[1], ok and value or "n/a")
+  end
+end
+
+local function export(name, from, to)
+  local e = Session:simple_export()
+  e:set_name(name)
+  assert(e:set_preset(floatWav), "the float WAV export preset is missing")
+  e:set_folder(outDir)
+  e:set_range(from, to)
+  local t0 = ARDOUR.LuaAPI.monotonic_time()
+  assert(e:run_export(), "export " .. name .. " failed")
+  say("export", name, outDir .. "/" .. name .. ".wav", string.format("%.3f", (ARDOUR.LuaAPI.monotonic_time() - t0) / 1e6))
+end
+
+local function theRegion(track)
+  for r in track:playlist():region_list():iter() do return r end
+end
+
+local function findVesk(track)
+  local proc = track:nth_plugin(0)
+  assert(not proc:isnil(), "no plug-in on the track")
+  return proc
+end
+
+local backend = AudioEngine:set_backend("None (Dummy)", "", "")
+backend:set_driver("10x Speed")                -- recording runs ten times faster than real time
+backend:set_device_name("Sine Sweep Swell")   -- a sweep whose level swells: the compressor has work
+backend:set_buffer_size(block)
+
+-- Ardour 7.3 sometimes corrupts its heap around an export (seen with Ardour's own ACE
+-- Compressor in place of Vesk as well), and then aborts soon after. So every run does at most
+-- one export, as its last piece of work, and the session is saved before it whenever there is
+-- something to keep; the driver chains the runs and judges each by what it wrote.
+local function sayRegion(track)
+  local region = theRegion(track):to_audioregion()
+  local from = region:position():samples()
+  local to = from + region:length():samples()
+  say("region", from, to, region:start():samples())
+  for c = 0, region:n_channels() - 1 do say("source", c, region:source(c):to_filesource():path()) end
+  return from, to
+end
+
+local function save(snapshot)
+  assert(Session:save_state(snapshot, false, false, false, false, false) == 0, "cannot save the session")
+  local folder = Session:path()
+  if folder:sub(-1) ~= "/" then folder = folder .. "/" end
+  say("saved", folder .. (snapshot ~= "" and snapshot or Session:name()) .. ".ardour")
+end
+
+local function roll(from, to)
+  Session:request_locate(from, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+  ARDOUR.LuaAPI.usleep(200000)
+  Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+  while Session:transport_sample() < to do ARDOUR.LuaAPI.usleep(10000) end
+  Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+  while Session:transport_rolling() do ARDOUR.LuaAPI.usleep(10000) end
+end
+
+if phase == "create" then
+  assert(create_session(sessionDir, "vesk", rate), "cannot create the session")
+  say("block", Session:get_block_size())
+  local track = Session:new_audio_track(2, 2, nil, 1, "Vesk", -1, ARDOUR.TrackMode.Normal, true):front()
+
+  -- Record the test audio: afterwards it plays from disk like any take.
+  track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+  Session:maybe_enable_record(false)
+  Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+  while Session:transport_sample() < rate * seconds do ARDOUR.LuaAPI.usleep(10000) end
+  Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+  while Session:transport_rolling() do ARDOUR.LuaAPI.usleep(10000) end
+  Session:disable_record(false, false)
+  track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
+  ARDOUR.LuaAPI.usleep(300000)
+  local region = theRegion(track):to_audioregion()
+  region:set_fade_in_active(false)              -- the take exactly as recorded
+  region:set_fade_out_active(false)
+  local from, to = sayRegion(track)
+
+  local proc = ARDOUR.LuaAPI.new_plugin(Session, "Vesk", pluginType, "")
+  assert(not proc:isnil(), "Ardour does not find Vesk as " .. format)
+  assert(track:add_processor_by_index(proc, 0, nil, true), "cannot insert Vesk")
+  say("found", proc:display_name(), proc:to_insert():plugin(0):unique_id())
+  ARDOUR.LuaAPI.usleep(200000)
+  sayLatency("inserted", track, proc)
+
+  -- Host-set parameters, host block size, audio from disk.
+  setAll(proc, sets.A[format])
+  sayParams("A", proc)
+  save("")
+  say("ready", phase)
+  export("set", from, to)
+else
+  assert(load_session(sessionDir, "vesk"), "cannot open the session")
+  say("block", Session:get_block_size())
+  local track = Session:route_by_name("Vesk"):to_track()
+  local proc = findVesk(track)
+  say("found", proc:display_name(), proc:to_insert():plugin(0):unique_id())
+  local from, to = sayRegion(track)
+  ARDOUR.LuaAPI.usleep(300000)
+
+  if phase == "bypass" then
+    -- The host's bypass: Ardour switches the plug-in's own bypass parameter.
+    proc:to_insert():enable(false)
+    ARDOUR.LuaAPI.usleep(200000)
+    say("enabled", tostring(proc:to_insert():enabled()))
+    say("bypass-param", string.format("%.9g", getParam(proc, 18)))
+    sayLatency("bypassed", track, proc)
+    say("ready", phase)
+    export("bypass", from, to)
+  elseif phase == "learn" then
+    -- Set B, then play the take through: AUTO GAIN learns its correction (and refines it)
+    -- while the transport rolls. Saved, then exported with the correction in force.
+    setAll(proc, sets.B[format])
+    ARDOUR.LuaAPI.usleep(200000)
+    roll(from, to)
+    ARDOUR.LuaAPI.usleep(200000)
+    sayParams("saved", proc)
+    save("")
+    say("ready", phase)
+    export("learned", from, to)
+  elseif phase == "reopen" then
+    sayLatency("reopened", track, proc)
+    sayParams("reopened", proc)
+    save("reopened")
+    say("ready", phase)
+    export("reopened", from, to)
+  end
+end
+
+close_session()
+quit()
