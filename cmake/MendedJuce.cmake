@@ -67,6 +67,20 @@ foreach(_file IN LISTS _vesk_mended_files)
         file(WRITE "${_target}" "${_text}")
     endif()
 endforeach()
+# A file mended before but not now has just been copied back with the installed file's old
+# time stamp, which is older than what was built from the mended text: touch it so that it
+# is compiled again.
+set(_vesk_mended_list "${VESK_JUCE_MODULES}/../mended-files.txt")
+if(EXISTS "${_vesk_mended_list}")
+    file(STRINGS "${_vesk_mended_list}" _previously_mended)
+    foreach(_file IN LISTS _previously_mended)
+        if(NOT _file IN_LIST _vesk_mended_files)
+            file(TOUCH_NOCREATE "${VESK_JUCE_MODULES}/${_file}")
+        endif()
+    endforeach()
+endif()
+list(JOIN _vesk_mended_files "\n" _vesk_mended_lines)
+file(WRITE "${_vesk_mended_list}" "${_vesk_mended_lines}\n")
 list(LENGTH _vesk_mended_files _count)
 message(STATUS "JUCE: building from ${VESK_JUCE_MODULES} (${_count} files mended)")
 
