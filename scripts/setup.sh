@@ -10,6 +10,7 @@ packages=(
     xvfb xauth x11-utils x11-apps netpbm python3
     jalv jackd2
     clang libclang-rt-14-dev valgrind
+    liblilv-dev lsp-plugins-lv2
 )
 
 missing=()
