@@ -133,13 +133,26 @@ void CompressorEngine::process(float* const* channels, int numChannels, int numS
     engageTarget = target.active ? 1.0 : 0.0;
     blockMaxGr = 0.0f;
 
+    restIdle = false;   // the settings may have moved: the block's first sub-block goes the whole way
     for (int offset = 0; offset < numSamples; offset += kSubBlock)
-        processSubBlock(channels, offset, std::min(kSubBlock, numSamples - offset), d, linked);
+    {
+        const int m = std::min(kSubBlock, numSamples - offset);
+        // At rest with nothing moving, a silent sub-block of the length just taken is an
+        // identity for every state: only the input needs looking at.
+        if (restIdle && m == kSubBlock && silentInputs(channels, offset, m, d))
+        {
+            ++restedSubBlocks;
+            continue;
+        }
+        processSubBlock(channels, offset, m, d, linked);
+    }
 
     grDb.store(blockMaxGr, std::memory_order_relaxed);
-    inputDb.store(static_cast<float>(std::max(10.0 * std::log10(inputMeanSquare + 1e-30) - target.cal, -60.0)),
+    // The level in dB changes only with the mean square (at rest, never).
+    const auto db = [](double meanSquare) { return 10.0 * std::log10(meanSquare + 1e-30); };
+    inputDb.store(static_cast<float>(std::max(inputLevelDb.of(inputMeanSquare, db) - target.cal, -60.0)),
                   std::memory_order_relaxed);
-    outputDb.store(static_cast<float>(std::max(10.0 * std::log10(outputMeanSquare + 1e-30) - target.cal, -60.0)),
+    outputDb.store(static_cast<float>(std::max(outputLevelDb.of(outputMeanSquare, db) - target.cal, -60.0)),
                    std::memory_order_relaxed);
     autoGainDb.store(static_cast<float>(autoGain.currentDb()), std::memory_order_relaxed);
     autoGainListening.store(autoGain.listening(), std::memory_order_relaxed);
@@ -153,6 +166,7 @@ void CompressorEngine::processSubBlock(float* const* channels, int offset, int m
             return;
         atRest = false;
     }
+    restIdle = false;
 
     // Once per sub-block: tone, punch and the auto gain's ramp.
     smoothed.stepPerSubBlock(target, m, sampleRate);
@@ -267,12 +281,20 @@ void CompressorEngine::checkForRest(int d, bool linked) noexcept
 // glide and clock, the envelopes and their reduction, the meters. Returns false, having
 // changed nothing, when the sub-block must be processed: sound in it (a NaN counts), or an
 // envelope whose reduction would have to be read through a moving law.
-bool CompressorEngine::restSubBlock(float* const* channels, int offset, int m, int d, bool linked) noexcept
+bool CompressorEngine::silentInputs(float* const* channels, int offset, int m, int d) noexcept
 {
     for (int c = 0; c < d; ++c)
         if (! silentInput(channels[c] + offset, m))
             return false;
+    return true;
+}
+
+bool CompressorEngine::restSubBlock(float* const* channels, int offset, int m, int d, bool linked) noexcept
+{
+    if (! silentInputs(channels, offset, m, d))
+        return false;
     const int detectors = linked ? 1 : d;
+    const double toneBefore = smoothed.tone, punchBefore = smoothed.punch;
     if (! smoothingSettled)
         for (int det = 0; det < detectors; ++det)
             if (detector.envelope(det) > kQuietEnvelope || detector.hold(det) > kQuietEnvelope)
@@ -308,6 +330,15 @@ bool CompressorEngine::restSubBlock(float* const* channels, int offset, int m, i
     autoGain.measure(0.0, 0.0, d, m);
     updateMeters(0.0, 0.0, d, m);
     ++restedSubBlocks;
+
+    // Nothing moved: every step above is a function of states that this step left as they
+    // were (the filters' groupings move on by 2m, a multiple of four for a whole sub-block).
+    bool idle = smoothingSettled && engage == engageTarget && smoothed.tone == toneBefore
+             && smoothed.punch == punchBefore && inputMeanSquare == 0.0 && outputMeanSquare == 0.0
+             && autoGain.idleInSilence() && m == kSubBlock;
+    for (int det = 0; det < detectors; ++det)
+        idle = idle && detector.envelope(det) == 0.0 && detector.hold(det) == 0.0;
+    restIdle = idle;
     return true;
 }
 

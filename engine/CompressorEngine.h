@@ -73,6 +73,7 @@ private:
     void runWetPath(int m, int d, bool linked) noexcept;
     void fillOutputTracks(int m, double agcStart, double agcEnd) noexcept;
     bool restSubBlock(float* const* channels, int offset, int m, int d, bool linked) noexcept;
+    static bool silentInputs(float* const* channels, int offset, int m, int d) noexcept;
     void checkForRest(int d, bool linked) noexcept;
     void stepSmoothing(int m) noexcept;
     void advanceEngage(int m) noexcept;
@@ -101,11 +102,13 @@ private:
     double engageStep = 0.0, engageTarget = 1.0;
     float blockMaxGr = 0.0f;
     Remembered meterGlide;   // the meters' 50 ms coefficient for the sub-block length
+    Remembered inputLevelDb, outputLevelDb;   // the published levels before CAL
 
     double inputMeanSquare = 0.0, outputMeanSquare = 0.0;
 
     int silentRun = 0;        // host samples read as silence in a row, every channel (capped)
     bool atRest = false;
+    bool restIdle = false;    // the last sub-block at rest changed nothing: the next ones will not either
     int restChannels = 0;     // channels in use when the engine came to rest
     long long restedSubBlocks = 0;
 
