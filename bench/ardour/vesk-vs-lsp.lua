@@ -28,11 +28,13 @@ local everyStageOn = {
 -- BENCH_ONLY=lsp leaves Vesk out of the session (two LSP instances instead), BENCH_ONLY=vesk
 -- leaves LSP out: control runs for telling a host fault from a plug-in's.
 local only = os.getenv("BENCH_ONLY") or ""
--- Whatever runs on the session's first track costs a few µs more per cycle than the same
--- plug-in further down (measured: Vesk at rest 7.7 µs first, 2.8 µs second). A do-nothing
--- instance takes that place so that the compared plug-ins all sit alike.
+-- Whatever runs on the session's first two tracks costs a few µs more per cycle than the same
+-- plug-in further down (measured at rest: Vesk 7.7 µs on the first track, 4.2-5.6 µs on the
+-- second, 2.4-2.8 µs further down; the same for any plug-in there). Do-nothing instances take
+-- those places so that the compared plug-ins all sit alike.
 local plugins = {
-  { label = "Nothing (first track, not compared)", name = "Vesk Bench Nothing", type = ARDOUR.PluginType.VST3, optional = true },
+  { label = "Nothing (track 1, not compared)", name = "Vesk Bench Nothing", type = ARDOUR.PluginType.VST3, optional = true },
+  { label = "Nothing (track 2, not compared)", name = "Vesk Bench Nothing", type = ARDOUR.PluginType.VST3, optional = true },
 }
 if only ~= "lsp" then
   plugins[#plugins + 1] = { label = "Vesk defaults", name = "Vesk", type = ARDOUR.PluginType.VST3 }
