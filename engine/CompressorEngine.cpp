@@ -75,7 +75,7 @@ void CompressorEngine::reset() noexcept
     tone.reset();
     inputMeanSquare = outputMeanSquare = 0.0;
     silentRun = 0;
-    atRest = false;
+    atRest = restIdle = false;
     loadUnsmoothed = true;
     grDb.store(0.0f);
 }
@@ -98,6 +98,17 @@ void CompressorEngine::process(float* const* channels, int numChannels, int numS
     for (int c = 0; c < d; ++c)
         if (channels[c] == nullptr)
             return;
+
+    // At rest with nothing moving, a silent block with the same settings changes nothing
+    // (each of its sub-blocks would be the identity the last one was), and publishes the
+    // values already published: only its input and the settings are looked at.
+    if (restIdle && atRest && derived && d == restChannels && numSamples % kSubBlock == 0
+        && ! restorePending.load(std::memory_order_relaxed) && sameSnapshot(snapshot, derivedFrom)
+        && silentInputs(channels, 0, numSamples, d))
+    {
+        restedSubBlocks += numSamples / kSubBlock;
+        return;
+    }
 
     const EngineSettings previousTarget = target;
     // Hosts send the same values block after block: the settings (half a dozen powers of
@@ -231,9 +242,9 @@ bool silentInput(const float* x, int m) noexcept
     {
         uint32_t b;
         std::memcpy(&b, x + i, sizeof b);
-        bits |= b & 0x7fffffffu;   // -0 is silence too; a NaN or infinity is not
+        bits |= b;
     }
-    return bits == 0;
+    return (bits & 0x7fffffffu) == 0;   // -0 is silence too; a NaN or infinity is not
 }
 
 double reductionFor(double envelope, const SmoothedSettings& s) noexcept

@@ -91,9 +91,18 @@ private:
     ToneEqualiser tone;
     AutoGain autoGain;
 
-    EngineSettings target {};
+    // What a silent block at rest reads, side by side (a few cache lines, as other plug-ins
+    // running in between leave the rest of the engine out of the cache).
     ParameterSnapshot derivedFrom {};   // the snapshot `target` was derived from
     bool derived = false;               // whether `target` has been derived at all
+    bool atRest = false;
+    bool restIdle = false;    // the last sub-block at rest changed nothing: the next ones will not either
+    int restChannels = 0;     // channels in use when the engine came to rest
+    long long restedSubBlocks = 0;
+    std::atomic<bool> restorePending { false };
+    std::atomic<float> restoreDb { 0.0f };
+
+    EngineSettings target {};
     SmoothedSettings smoothed {};
     double c5 = 0.0;            // 5 ms per-sample smoothing coefficient
     bool smoothingSettled = false;   // a per-sample step changes nothing until the targets move
@@ -107,10 +116,6 @@ private:
     double inputMeanSquare = 0.0, outputMeanSquare = 0.0;
 
     int silentRun = 0;        // host samples read as silence in a row, every channel (capped)
-    bool atRest = false;
-    bool restIdle = false;    // the last sub-block at rest changed nothing: the next ones will not either
-    int restChannels = 0;     // channels in use when the engine came to rest
-    long long restedSubBlocks = 0;
 
     // Settled settings make these constant: recomputed only when their input moves.
     double cachedValveBias = std::numeric_limits<double>::quiet_NaN(), cachedTanhBias = 0.0;
@@ -118,6 +123,4 @@ private:
 
     Scratch scratch;
 
-    std::atomic<float> restoreDb { 0.0f };
-    std::atomic<bool> restorePending { false };
 };
