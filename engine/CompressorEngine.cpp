@@ -101,12 +101,15 @@ void CompressorEngine::process(float* const* channels, int numChannels, int numS
 
     // At rest with nothing moving, a silent block with the same settings changes nothing
     // (each of its sub-blocks would be the identity the last one was), and publishes the
-    // values already published: only its input and the settings are looked at.
+    // values already published (levels and auto gain as they stood at the end of the last
+    // block; no reduction, the envelopes being empty): only its input and the settings are
+    // looked at.
     if (restIdle && atRest && derived && d == restChannels && numSamples % kSubBlock == 0
         && ! restorePending.load(std::memory_order_relaxed) && sameSnapshot(snapshot, derivedFrom)
         && silentInputs(channels, 0, numSamples, d))
     {
         restedSubBlocks += numSamples / kSubBlock;
+        grDb.store(0.0f, std::memory_order_relaxed);
         return;
     }
 
