@@ -345,6 +345,37 @@ TEST(Oracle, RestingInSilenceMatches)
         sawReductionAtRest = sawReductionAtRest || (engine->isAtRest() && engine->grDb.load() > 1.0f);
     }
     EXPECT_TRUE(sawReductionAtRest);
+
+    // Where the host's blocks fall moves the moment of rest by up to a sub-block; the output
+    // differs only by what was dropped then, below -180 dBFS (the active path gives the same
+    // bits whatever the split).
+    const auto render = [&](const std::function<int()>& nextBlock) {
+        auto e = std::make_unique<CompressorEngine>();
+        e->prepare(48000);
+        std::vector<Signal> io { signals[0].make(0, 0, 48000), signals[0].make(1, 0, 48000) };
+        const int length = static_cast<int>(io[0].size());
+        for (int offset = 0; offset < length;)
+        {
+            const int n = std::min(nextBlock(), length - offset);
+            float* ptrs[2] = { io[0].data() + offset, io[1].data() + offset };
+            e->process(ptrs, 2, n, everyStageOn());
+            offset += n;
+        }
+        EXPECT_GT(e->restingSubBlocks(), 0);
+        return io;
+    };
+    const auto reference = render([] { return 512; });
+    std::mt19937 rng(5);
+    for (const auto& split : std::vector<std::function<int()>> { [] { return 7; }, [&] { return 1 + static_cast<int>(rng() % 700); } })
+    {
+        const auto other = render(split);
+        double largest = 0;
+        for (int c = 0; c < 2; ++c)
+            for (size_t i = 0; i < other[c].size(); ++i)
+                largest = std::max(largest, std::abs(static_cast<double>(other[c][i]) - reference[c][i]));
+        EXPECT_LE(largest, 1e-9);
+        std::printf("largest difference between block splits through rest: %.3g\n", largest);
+    }
 }
 
 TEST(Oracle, ReportsTheLargestDifference)
