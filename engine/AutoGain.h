@@ -30,6 +30,8 @@ public:
     double targetDb() const noexcept { return target; }
     bool listening() const noexcept { return measuring && ! measuredOnce; }
     bool isMeasuring() const noexcept { return measuring; }
+    // With silence in, a sub-block changes nothing: no glide under way, no wait running down.
+    bool idleInSilence() const noexcept { return current == target && (! measuring || wait <= 0.0); }
 
 private:
     double sampleRate = 48000.0;

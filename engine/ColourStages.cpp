@@ -15,6 +15,34 @@ void ColourStages::reset() noexcept
         c = Channel {};
 }
 
+double ColourStages::heldMagnitude(int d) const noexcept
+{
+    double sum = 0.0;
+    for (int c = 0; c < d; ++c)
+        sum += channels[c].in.y.heldMagnitude() + channels[c].out.y.heldMagnitude() + channels[c].lp.heldMagnitude();
+    return sum;
+}
+
+void ColourStages::clearHeld(int d) noexcept
+{
+    for (int c = 0; c < d; ++c)
+    {
+        channels[c].in.y.clearKeepingPhase();
+        channels[c].out.y.clearKeepingPhase();
+        channels[c].lp.clearKeepingPhase();
+    }
+}
+
+void ColourStages::passSilence(int d, int n) noexcept
+{
+    for (int c = 0; c < d; ++c)
+    {
+        channels[c].in.y.passSilence(n);
+        channels[c].out.y.passSilence(n);
+        channels[c].lp.passSilence(n);
+    }
+}
+
 namespace
 {
 bool anyPositive(const double* v, int n) noexcept

@@ -40,6 +40,14 @@ public:
 
     double dcPole() const noexcept { return r; }
 
+    // At rest (silence in, nothing audible left): the sum of the magnitudes the filters of
+    // d channels still hold, emptying them, and n double-rate samples of silence through
+    // them once empty. The DC blockers' last inputs stay: under silence they are the valves'
+    // constant output at zero, the filters' own fixed point.
+    double heldMagnitude(int d) const noexcept;
+    void clearHeld(int d) noexcept;
+    void passSilence(int d, int n) noexcept;
+
 private:
     // y = x - x1 + R y1; y runs four samples per step (FirstOrderRecursion.h).
     struct DcBlocker

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -73,6 +74,8 @@ void CompressorEngine::reset() noexcept
     gainComputer.reset();
     tone.reset();
     inputMeanSquare = outputMeanSquare = 0.0;
+    silentRun = 0;
+    atRest = restIdle = false;
     loadUnsmoothed = true;
     grDb.store(0.0f);
 }
@@ -96,6 +99,20 @@ void CompressorEngine::process(float* const* channels, int numChannels, int numS
         if (channels[c] == nullptr)
             return;
 
+    // At rest with nothing moving, a silent block with the same settings changes nothing
+    // (each of its sub-blocks would be the identity the last one was), and publishes the
+    // values already published (levels and auto gain as they stood at the end of the last
+    // block; no reduction, the envelopes being empty): only its input and the settings are
+    // looked at.
+    if (restIdle && atRest && derived && d == restChannels && numSamples % kSubBlock == 0
+        && ! restorePending.load(std::memory_order_relaxed) && sameSnapshot(snapshot, derivedFrom)
+        && silentInputs(channels, 0, numSamples, d))
+    {
+        restedSubBlocks += numSamples / kSubBlock;
+        grDb.store(0.0f, std::memory_order_relaxed);
+        return;
+    }
+
     const EngineSettings previousTarget = target;
     // Hosts send the same values block after block: the settings (half a dozen powers of
     // ten) are derived again only when a control has moved.
@@ -106,6 +123,8 @@ void CompressorEngine::process(float* const* channels, int numChannels, int numS
         derived = true;
     }
     const bool linked = d == 2 && ! target.dual;
+    if (atRest && d != restChannels)
+        atRest = false;   // a channel that was not in use holds whatever it held
     if (! samePerSampleTargets(target, previousTarget))
         smoothingSettled = tracksSettled = false;
 
@@ -128,13 +147,26 @@ void CompressorEngine::process(float* const* channels, int numChannels, int numS
     engageTarget = target.active ? 1.0 : 0.0;
     blockMaxGr = 0.0f;
 
+    restIdle = false;   // the settings may have moved: the block's first sub-block goes the whole way
     for (int offset = 0; offset < numSamples; offset += kSubBlock)
-        processSubBlock(channels, offset, std::min(kSubBlock, numSamples - offset), d, linked);
+    {
+        const int m = std::min(kSubBlock, numSamples - offset);
+        // At rest with nothing moving, a silent sub-block of the length just taken is an
+        // identity for every state: only the input needs looking at.
+        if (restIdle && m == kSubBlock && silentInputs(channels, offset, m, d))
+        {
+            ++restedSubBlocks;
+            continue;
+        }
+        processSubBlock(channels, offset, m, d, linked);
+    }
 
     grDb.store(blockMaxGr, std::memory_order_relaxed);
-    inputDb.store(static_cast<float>(std::max(10.0 * std::log10(inputMeanSquare + 1e-30) - target.cal, -60.0)),
+    // The level in dB changes only with the mean square (at rest, never).
+    const auto db = [](double meanSquare) { return 10.0 * std::log10(meanSquare + 1e-30); };
+    inputDb.store(static_cast<float>(std::max(inputLevelDb.of(inputMeanSquare, db) - target.cal, -60.0)),
                   std::memory_order_relaxed);
-    outputDb.store(static_cast<float>(std::max(10.0 * std::log10(outputMeanSquare + 1e-30) - target.cal, -60.0)),
+    outputDb.store(static_cast<float>(std::max(outputLevelDb.of(outputMeanSquare, db) - target.cal, -60.0)),
                    std::memory_order_relaxed);
     autoGainDb.store(static_cast<float>(autoGain.currentDb()), std::memory_order_relaxed);
     autoGainListening.store(autoGain.listening(), std::memory_order_relaxed);
@@ -142,6 +174,14 @@ void CompressorEngine::process(float* const* channels, int numChannels, int numS
 
 void CompressorEngine::processSubBlock(float* const* channels, int offset, int m, int d, bool linked) noexcept
 {
+    if (atRest)
+    {
+        if (restSubBlock(channels, offset, m, d, linked))
+            return;
+        atRest = false;
+    }
+    restIdle = false;
+
     // Once per sub-block: tone, punch and the auto gain's ramp.
     smoothed.stepPerSubBlock(target, m, sampleRate);
     tone.update(smoothed.tone, target.tone);
@@ -164,8 +204,18 @@ void CompressorEngine::processSubBlock(float* const* channels, int offset, int m
         vmath::kernels().mixOutput(s.decimated[c], s.dry[c], mix, m, channels[c] + offset, energies);
     const double wetEnergy = energies[0], outputEnergy = energies[1];
 
-    const double dur = static_cast<double>(m) / sampleRate;
     autoGain.measure(inputEnergy, wetEnergy, d, m);
+    updateMeters(inputEnergy, outputEnergy, d, m);
+
+    // Every input read as 0 (non-finite ones too) adds to the silent run.
+    silentRun = inputEnergy == 0.0 ? std::min(silentRun + m, kLatency) : 0;
+    if (silentRun >= kLatency)
+        checkForRest(d, linked);
+}
+
+void CompressorEngine::updateMeters(double inputEnergy, double outputEnergy, int d, int m) noexcept
+{
+    const double dur = static_cast<double>(m) / sampleRate;
     const double k = meterGlide.of(-dur / 0.05, [](double a) { return 1.0 - std::exp(a); });
     inputMeanSquare += k * (inputEnergy / (d * m) - inputMeanSquare);
     outputMeanSquare += k * (outputEnergy / (d * m) - outputMeanSquare);
@@ -173,6 +223,159 @@ void CompressorEngine::processSubBlock(float* const* channels, int offset, int m
         inputMeanSquare = 0.0;
     if (outputMeanSquare < 1e-30)
         outputMeanSquare = 0.0;
+}
+
+namespace
+{
+// What the filters may still hold, summed over all of them, for the engine to come to rest.
+// From any of those states to the output the gain is below 10^5: the DC blockers 2, the
+// transformer 3, the valves' slopes at most 1/(1 - tanh^2 0.4), the decimator 1.5, the tone
+// sections 3, the auto gain and MAKE-UP 24 dB each, the calibration undone at most 2.5. So
+// 10^-14 held cannot reach the output above 10^-9, -180 dBFS. After a full-scale sound that
+// takes about two seconds of silence (the 3 Hz DC blockers are the slowest to empty).
+constexpr double kRestLevel = 1e-14;
+// An envelope or hold at or below this is 180 dB under the lowest threshold: no law gives it
+// any reduction, so it need not be read through the gain law.
+constexpr double kQuietEnvelope = 1e-9;
+
+bool silentInput(const float* x, int m) noexcept
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < m; ++i)
+    {
+        uint32_t b;
+        std::memcpy(&b, x + i, sizeof b);
+        bits |= b;
+    }
+    return (bits & 0x7fffffffu) == 0;   // -0 is silence too; a NaN or infinity is not
+}
+
+double reductionFor(double envelope, const SmoothedSettings& s) noexcept
+{
+    const vmath::Kernels::GainLawConstants law { s.threshold, s.slope, s.knee, s.variWeight, s.variSlope, s.variKnee };
+    double reduction = 0.0;
+    vmath::kernels().gainReductionConstant(&envelope, law, 1, &reduction);
+    return reduction < 1e-12 ? 0.0 : reduction;   // flushed as the smoothing flushes it
+}
+} // namespace
+
+// After a processed sub-block that ends a silent run at least as long as the upsampler's
+// window: the input line and the dry delay hold zeros, and if the filters hold next to
+// nothing, the engine comes to rest. What they held is dropped (the filters' fixed point under
+// silence is empty); the envelopes stay, as they shape the next onset, and fall in closed form.
+void CompressorEngine::checkForRest(int d, bool linked) noexcept
+{
+    double held = colour.heldMagnitude(d) + detector.heldMagnitude(d) + tone.heldMagnitude(d);
+    for (int c = 0; c < d; ++c)
+        held += oversampler.heldMagnitude(c);
+    if (! (held <= kRestLevel))
+        return;
+    for (int det = 0; det < (linked ? 1 : d); ++det)
+        if (detector.envelope(det) > kQuietEnvelope || detector.hold(det) > kQuietEnvelope)
+        {
+            // The envelope's reduction is read at rest through the law as it stands: only a law
+            // that no longer moves, and a reduction already falling with the envelope (not
+            // still rising under PUNCH).
+            if (! smoothingSettled
+                || gainComputer.smoothedReduction(det) < reductionFor(detector.envelope(det), smoothed))
+                return;
+        }
+    colour.clearHeld(d);
+    detector.clearHeld(d);
+    tone.clearHeld(d);
+    for (int c = 0; c < d; ++c)
+        oversampler.clearProcessedHistory(c);
+    atRest = true;
+    restChannels = d;
+}
+
+// A silent sub-block at rest: the signal path is skipped (its output would lie below
+// -180 dBFS, and the silent input already fills the buffer), while everything that moves with
+// time still moves as it would have: the smoothing, the IN/OUT crossfade, the auto gain's
+// glide and clock, the envelopes and their reduction, the meters. Returns false, having
+// changed nothing, when the sub-block must be processed: sound in it (a NaN counts), or an
+// envelope whose reduction would have to be read through a moving law.
+bool CompressorEngine::silentInputs(float* const* channels, int offset, int m, int d) noexcept
+{
+    for (int c = 0; c < d; ++c)
+        if (! silentInput(channels[c] + offset, m))
+            return false;
+    return true;
+}
+
+bool CompressorEngine::restSubBlock(float* const* channels, int offset, int m, int d, bool linked) noexcept
+{
+    if (! silentInputs(channels, offset, m, d))
+        return false;
+    const int detectors = linked ? 1 : d;
+    const double toneBefore = smoothed.tone, punchBefore = smoothed.punch;
+    if (! smoothingSettled)
+        for (int det = 0; det < detectors; ++det)
+            if (detector.envelope(det) > kQuietEnvelope || detector.hold(det) > kQuietEnvelope)
+                return false;
+
+    smoothed.stepPerSubBlock(target, m, sampleRate);
+    tone.update(smoothed.tone, target.tone);
+    gainComputer.updatePunchCoefficient(smoothed.punch);
+    double agcStart = 1.0, agcEnd = 1.0;
+    autoGain.advance(m, agcStart, agcEnd);
+    stepSmoothing(m);
+    advanceEngage(m);
+
+    const int n = 2 * m;
+    colour.passSilence(d, n);
+    detector.passSilence(d, n);
+    for (int det = 0; det < detectors; ++det)
+    {
+        double first = 0.0;
+        detector.releaseInSilence(det, n, first);
+        double largest = 0.0, last = 0.0;
+        if (first > kQuietEnvelope)   // the envelope only falls: its first value gives the most
+        {
+            largest = reductionFor(first, smoothed);
+            last = reductionFor(detector.envelope(det), smoothed);
+        }
+        gainComputer.setSmoothedReduction(det, last);
+        blockMaxGr = std::max(blockMaxGr, static_cast<float>(largest));
+    }
+
+    // Silence in: the input energy is 0, so the auto gain neither reads the wet energy nor
+    // counts the time (its wait still runs down).
+    autoGain.measure(0.0, 0.0, d, m);
+    updateMeters(0.0, 0.0, d, m);
+    ++restedSubBlocks;
+
+    // Nothing moved: every step above is a function of states that this step left as they
+    // were (the filters' groupings move on by 2m, a multiple of four for a whole sub-block).
+    bool idle = smoothingSettled && engage == engageTarget && smoothed.tone == toneBefore
+             && smoothed.punch == punchBefore && inputMeanSquare == 0.0 && outputMeanSquare == 0.0
+             && autoGain.idleInSilence() && m == kSubBlock;
+    for (int det = 0; det < detectors; ++det)
+        idle = idle && detector.envelope(det) == 0.0 && detector.hold(det) == 0.0;
+    restIdle = idle;
+    return true;
+}
+
+// The per-sample smoothing over m samples without recording the tracks (they are filled
+// again by the next processed sub-block).
+void CompressorEngine::stepSmoothing(int m) noexcept
+{
+    if (smoothingSettled)
+        return;
+    tracksSettled = false;
+    for (int i = 0; i < m && ! smoothingSettled; ++i)
+    {
+        const SmoothedSettings before = smoothed;
+        smoothed.stepPerSample(target, c5);
+        smoothingSettled = samePerSampleValues(before, smoothed);
+    }
+}
+
+void CompressorEngine::advanceEngage(int m) noexcept
+{
+    for (int i = 0; i < m && engage != engageTarget; ++i)
+        engage = engageTarget > engage ? std::min(engage + engageStep, engageTarget)
+                                       : std::max(engage - engageStep, engageTarget);
 }
 
 // The auto gain's ramp times MAKE-UP, and the IN/OUT crossfade, per host sample.

@@ -32,6 +32,12 @@ public:
 
     double getSampleRate() const noexcept { return sampleRate; }
 
+    // At rest: the input has been silent long enough that nothing the engine holds could
+    // reach the output above -180 dBFS, so silent sub-blocks skip the signal path.
+    bool isAtRest() const noexcept { return atRest; }
+    // Sub-blocks skipped that way since construction (for tests and measurements).
+    long long restingSubBlocks() const noexcept { return restedSubBlocks; }
+
     // Published once per block by the audio thread.
     std::atomic<float> grDb { 0.0f };          // largest smoothed gain reduction, dB
     std::atomic<float> inputDb { -60.0f };     // input level relative to CAL (0 = 0 VU)
@@ -66,6 +72,12 @@ private:
     double readInput(float* const* channels, int offset, int m, int d) noexcept;
     void runWetPath(int m, int d, bool linked) noexcept;
     void fillOutputTracks(int m, double agcStart, double agcEnd) noexcept;
+    bool restSubBlock(float* const* channels, int offset, int m, int d, bool linked) noexcept;
+    static bool silentInputs(float* const* channels, int offset, int m, int d) noexcept;
+    void checkForRest(int d, bool linked) noexcept;
+    void stepSmoothing(int m) noexcept;
+    void advanceEngage(int m) noexcept;
+    void updateMeters(double inputEnergy, double outputEnergy, int d, int m) noexcept;
 
     double sampleRate = 48000.0;
     double oversampledRate = 96000.0;
@@ -79,9 +91,18 @@ private:
     ToneEqualiser tone;
     AutoGain autoGain;
 
-    EngineSettings target {};
+    // What a silent block at rest reads, side by side (a few cache lines, as other plug-ins
+    // running in between leave the rest of the engine out of the cache).
     ParameterSnapshot derivedFrom {};   // the snapshot `target` was derived from
     bool derived = false;               // whether `target` has been derived at all
+    bool atRest = false;
+    bool restIdle = false;    // the last sub-block at rest changed nothing: the next ones will not either
+    int restChannels = 0;     // channels in use when the engine came to rest
+    long long restedSubBlocks = 0;
+    std::atomic<bool> restorePending { false };
+    std::atomic<float> restoreDb { 0.0f };
+
+    EngineSettings target {};
     SmoothedSettings smoothed {};
     double c5 = 0.0;            // 5 ms per-sample smoothing coefficient
     bool smoothingSettled = false;   // a per-sample step changes nothing until the targets move
@@ -90,8 +111,11 @@ private:
     double engageStep = 0.0, engageTarget = 1.0;
     float blockMaxGr = 0.0f;
     Remembered meterGlide;   // the meters' 50 ms coefficient for the sub-block length
+    Remembered inputLevelDb, outputLevelDb;   // the published levels before CAL
 
     double inputMeanSquare = 0.0, outputMeanSquare = 0.0;
+
+    int silentRun = 0;        // host samples read as silence in a row, every channel (capped)
 
     // Settled settings make these constant: recomputed only when their input moves.
     double cachedValveBias = std::numeric_limits<double>::quiet_NaN(), cachedTanhBias = 0.0;
@@ -99,6 +123,4 @@ private:
 
     Scratch scratch;
 
-    std::atomic<float> restoreDb { 0.0f };
-    std::atomic<bool> restorePending { false };
 };

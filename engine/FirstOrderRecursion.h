@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 
 // y[j] = u(c, j) + pole * y[j - 1] for D channels side by side, four samples per step.
 //
@@ -22,6 +23,16 @@ struct RecursionStream
 
     // Restarts the grouping at output y (after a stretch stepped some other way).
     void restartAt(double y) noexcept { *this = RecursionStream { y, 0.0, y, 0 }; }
+
+    // At rest: how much the stream still holds, and emptying it in place in its grouping.
+    // (The partial sum means something only inside a group: at a group's start it is stale.)
+    double heldMagnitude() const noexcept
+    {
+        return std::abs(start) + std::abs(last) + (phase != 0 ? std::abs(partial) : 0.0);
+    }
+    void clearKeepingPhase() noexcept { start = partial = last = 0.0; }
+    // n samples of silence through an empty stream: only the grouping moves on.
+    void passSilence(int n) noexcept { phase = (phase + n) & 3; }
 };
 
 struct RecursionPowers

@@ -34,6 +34,11 @@ public:
                           double* oneMinusGain) noexcept;
 
     double smoothedReduction(int detector) const noexcept { return detectors[detector].smoothed; }
+    // At rest the reduction only falls, and falls follow the raw value at once.
+    void setSmoothedReduction(int detector, double reduction) noexcept
+    {
+        detectors[detector].smoothed = reduction < 1e-12 ? 0.0 : reduction;
+    }
 
 private:
     // The curve with exp(-h / variKnee) already evaluated (h = over + variKnee / 4).

@@ -46,6 +46,26 @@ void Oversampler::reset() noexcept
         l = Lines {};
 }
 
+double Oversampler::heldMagnitude(int channel) noexcept
+{
+    Lines& l = lines[channel];
+    double sum = 0.0;
+    const double* p0 = l.p0.history();
+    const double* p1 = l.p1.history();
+    for (int i = 0; i < kInHistory; ++i)
+        sum += std::abs(p0[i]);
+    for (int i = 0; i < kP1History; ++i)
+        sum += std::abs(p1[i]);
+    return sum;
+}
+
+void Oversampler::clearProcessedHistory(int channel) noexcept
+{
+    Lines& l = lines[channel];
+    std::memset(l.p0.history(), 0, sizeof(double) * kInHistory);
+    std::memset(l.p1.history(), 0, sizeof(double) * kP1History);
+}
+
 void Oversampler::upsampleBlock(int channel, const double* x, int m, double* out) noexcept
 {
     std::memcpy(nextInput(channel), x, sizeof(double) * static_cast<size_t>(m));

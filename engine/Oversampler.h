@@ -41,6 +41,11 @@ public:
 
     const double* taps() const noexcept { return h; }
 
+    // At rest: the sum of the magnitudes the decimator still holds for a channel, and
+    // clearing them (the processed history; the input line clears itself with silence).
+    double heldMagnitude(int channel) noexcept;
+    void clearProcessedHistory(int channel) noexcept;
+
 private:
     static constexpr int kInHistory = 47;   // the upsampler's window: 48 inputs
     static constexpr int kP1History = 24;   // the decimator's centre tap, 24 back

@@ -52,6 +52,86 @@ void SidechainDetector::updateTiming(double attackTime, double releaseTime, doub
     attackRetainLog = std::log(1.0 - attackCoef);
 }
 
+double SidechainDetector::heldMagnitude(int d) const noexcept
+{
+    double sum = 0.0;
+    for (int c = 0; c < d; ++c)
+        sum += (filterOn ? channels[c].hp.heldMagnitude() : 0.0) + std::sqrt(channels[c].ms.heldMagnitude());
+    return sum;
+}
+
+void SidechainDetector::clearHeld(int d) noexcept
+{
+    // An SC HPF switched off keeps its states for when it comes back: they stay as they are.
+    for (int c = 0; c < d; ++c)
+    {
+        if (filterOn)
+            channels[c].hp.clearKeepingPhase();
+        channels[c].ms.clearKeepingPhase();
+    }
+}
+
+void SidechainDetector::passSilence(int d, int n) noexcept
+{
+    for (int c = 0; c < d; ++c)
+    {
+        if (filterOn)
+            channels[c].hp.passSilence(n);
+        channels[c].ms.passSilence(n);
+    }
+}
+
+namespace
+{
+double power(double x, int n) noexcept   // by squaring: a handful of products, no library call
+{
+    double result = 1.0;
+    for (; n > 0; n >>= 1, x *= x)
+        if (n & 1)
+            result *= x;
+    return result;
+}
+
+double flushed(double v) noexcept { return v < 1e-15 ? 0.0 : v; }
+} // namespace
+
+// With x = 0 each step is: floor = hold (or 0 in single release); the envelope falls towards
+// it by the release coefficient (or lands on it); the hold falls by the slow coefficient. So
+// after the first step the envelope never lies below the hold, and with D = envelope - hold,
+// D' = r D + (1 - s) hold, hold' = s hold: after N more steps
+//   D = r^N D1 + (1 - s) hold1 (s^N - r^N) / (s - r),   hold = s^N hold1.
+// Rounded differently from N single steps, by a few parts in 10^13 at most (the steps' own
+// rounding is of the same order).
+void SidechainDetector::releaseInSilence(int detector, int n, double& first) noexcept
+{
+    Detector& d = detectors[detector];
+    double e = d.envelope, h = d.hold;
+    if ((e == 0.0 && h == 0.0) || n < 1)
+    {
+        first = e;
+        return;
+    }
+    const double r = releaseCoef;
+    if (! (cachedSlow > 0.0))
+    {
+        first = flushed(e * r);
+        d.envelope = n == 1 ? first : flushed(e * power(r, n));
+        d.hold = 0.0;
+        return;
+    }
+    const double s = slowCoef;
+    e = e > h ? h + (e - h) * r : h;
+    h = h * s;
+    first = flushed(e);
+    const int rest = n - 1;
+    const double rn = power(r, rest), sn = power(s, rest);
+    const double sum = s != r ? (sn - rn) / (s - r) : rest * power(r, rest - 1);
+    const double difference = rn * (e - h) + (1.0 - s) * h * sum;
+    h *= sn;
+    d.envelope = flushed(h + difference);
+    d.hold = flushed(h);
+}
+
 // The SC HPF (state-variable high-pass, trapezoidal integration) and the 8 ms mean square.
 double SidechainDetector::sidechainStep(Channel& c, double a) noexcept
 {

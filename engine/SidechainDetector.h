@@ -33,6 +33,17 @@ public:
     // thresholdLinear holds one value per double-rate sample.
     void envelopeBlock(int detector, const double* x, int n, const double* thresholdLinear, double* envelope) noexcept;
 
+    // At rest (silence in): what the filters of d channels still hold (the mean square as
+    // its square root, a level), emptying them, and n double-rate samples of silence
+    // through them once empty.
+    double heldMagnitude(int d) const noexcept;
+    void clearHeld(int d) noexcept;
+    void passSilence(int d, int n) noexcept;
+    // n double-rate steps of a detector's envelope and hold with silence in, in closed form
+    // (silence never rises above them, so only the release and the hold's slow fall act);
+    // `first` is the envelope after the first step, the largest of the run.
+    void releaseInSilence(int detector, int n, double& first) noexcept;
+
     double envelope(int detector) const noexcept { return detectors[detector].envelope; }
     double hold(int detector) const noexcept { return detectors[detector].hold; }
     int32_t cachedScHpfIndex() const noexcept { return scHpfIndex; }

@@ -12,6 +12,8 @@ public:
     // The window: History samples of history, then whatever was appended since the last slide.
     double* window() noexcept { return data + start; }
     const double* window() const noexcept { return data + start; }
+    // The History samples the next run follows (valid between runs, after a slide).
+    double* history() noexcept { return data + start; }
     // Where the next run goes (room for MaxRun samples).
     double* next() noexcept { return data + start + History; }
     // Forgets the oldest m samples: the window now begins m later. The window as it was

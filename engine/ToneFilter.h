@@ -34,6 +34,22 @@ public:
     const Biquad& section(int i) const noexcept { return sections[i]; }
     bool isIdentity() const noexcept { return identity; }
 
+    // At rest: what the sections of d channels still hold, and emptying them.
+    double heldMagnitude(int d) const noexcept
+    {
+        double sum = 0.0;
+        for (int c = 0; c < d; ++c)
+            for (const State& s : states[c])
+                sum += (s.z1 < 0 ? -s.z1 : s.z1) + (s.z2 < 0 ? -s.z2 : s.z2);
+        return sum;
+    }
+    void clearHeld(int d) noexcept
+    {
+        for (int c = 0; c < d; ++c)
+            for (State& s : states[c])
+                s = State {};
+    }
+
 private:
     void design(double tone) noexcept;
 

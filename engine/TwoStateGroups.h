@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 
 // A linear filter with two states, stepped four samples per group so that its dependent
 // chain is short.
@@ -24,6 +25,10 @@ public:
         int phase = 0;           // samples of the current group already taken
 
         bool empty() const noexcept { return s1 == 0.0 && s2 == 0.0 && z1 == 0.0 && z2 == 0.0; }
+        // At rest: what the stream still holds, and emptying it in place in its grouping.
+        double heldMagnitude() const noexcept { return std::abs(s1) + std::abs(s2) + std::abs(z1) + std::abs(z2); }
+        void clearKeepingPhase() noexcept { s1 = s2 = z1 = z2 = 0.0; }
+        void passSilence(int n) noexcept { phase = (phase + n) & 3; }
     };
 
     // Call rebase on every stream first: a stream's state is kept across a change of

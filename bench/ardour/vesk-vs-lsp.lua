@@ -1,7 +1,9 @@
--- Vesk at its defaults, Vesk with every stage on, and LSP Compressor Stereo, timed side by side
--- in one offline export of Ardour's headless Lua session (the same noise into each), so that the
--- machine's load affects all three alike. Run through run-ardour-bench.sh.
--- env: BENCH_DIR (required), BENCH_SECONDS (default 60), BENCH_BLOCK (default 512), OUT_NAME, BENCH_ONLY
+-- Vesk at its defaults, Vesk with every stage on, LSP Compressor Stereo and the do-nothing JUCE
+-- plug-in (19 parameters, a gain: the host's and the wrapper's own cost), timed side by side in
+-- one offline export of Ardour's headless Lua session (the same noise into each), so that the
+-- machine's load affects all alike. Run through run-ardour-bench.sh.
+-- env: BENCH_DIR (required), BENCH_SECONDS (default 60), BENCH_BLOCK (default 512), OUT_NAME, BENCH_ONLY,
+--      BENCH_INPUT (noise or silence: no generator, the plug-ins at rest)
 local secs = tonumber(os.getenv("BENCH_SECONDS") or "60")
 local block = tonumber(os.getenv("BENCH_BLOCK") or "512")
 local name = os.getenv("OUT_NAME") or "vesk-vs-lsp"
@@ -26,7 +28,14 @@ local everyStageOn = {
 -- BENCH_ONLY=lsp leaves Vesk out of the session (two LSP instances instead), BENCH_ONLY=vesk
 -- leaves LSP out: control runs for telling a host fault from a plug-in's.
 local only = os.getenv("BENCH_ONLY") or ""
-local plugins = {}
+-- Whatever runs on the session's first two tracks costs a few µs more per cycle than the same
+-- plug-in further down (measured at rest: Vesk 7.7 µs on the first track, 4.2-5.6 µs on the
+-- second, 2.4-2.8 µs further down; the same for any plug-in there). Do-nothing instances take
+-- those places so that the compared plug-ins all sit alike.
+local plugins = {
+  { label = "Nothing (track 1, not compared)", name = "Vesk Bench Nothing", type = ARDOUR.PluginType.VST3, optional = true },
+  { label = "Nothing (track 2, not compared)", name = "Vesk Bench Nothing", type = ARDOUR.PluginType.VST3, optional = true },
+}
 if only ~= "lsp" then
   plugins[#plugins + 1] = { label = "Vesk defaults", name = "Vesk", type = ARDOUR.PluginType.VST3 }
   plugins[#plugins + 1] = { label = "Vesk every stage on", name = "Vesk", type = ARDOUR.PluginType.VST3, params = everyStageOn }
@@ -37,6 +46,9 @@ end
 if only == "lsp" then
   plugins[#plugins + 1] = { label = "LSP Compressor Stereo (2)", name = "LSP Compressor Stereo", type = ARDOUR.PluginType.LV2 }
 end
+plugins[#plugins + 1] = { label = "Nothing (JUCE, 19 parameters)", name = "Vesk Bench Nothing", type = ARDOUR.PluginType.VST3,
+                          optional = true }
+local silent = (os.getenv("BENCH_INPUT") or "noise") == "silence"
 
 local backend = AudioEngine:set_backend("None (Dummy)", "", "")
 backend:set_buffer_size(block)
@@ -45,13 +57,15 @@ local inserts = {}
 local missing = 0
 for i, p in ipairs(plugins) do
   local tr = Session:new_audio_track(2, 2, nil, 1, "T" .. i, -1, ARDOUR.TrackMode.Normal, true):front()
-  tr:add_processor_by_index(ARDOUR.LuaAPI.new_luaproc(Session, "ACE Noise"), 0, nil, true)
+  if not silent then
+    tr:add_processor_by_index(ARDOUR.LuaAPI.new_luaproc(Session, "ACE Noise"), 0, nil, true)
+  end
   local proc = ARDOUR.LuaAPI.new_plugin(Session, p.name, p.type, "")
   if proc:isnil() then
     print("NOT FOUND", p.name)
-    missing = missing + 1
+    if not p.optional then missing = missing + 1 end
   else
-    tr:add_processor_by_index(proc, 1, nil, true)
+    tr:add_processor_by_index(proc, silent and 0 or 1, nil, true)
     for index, value in pairs(p.params or {}) do
       assert(ARDOUR.LuaAPI.set_processor_param(proc, index, value), "cannot set parameter " .. index)
       local now = ARDOUR.LuaAPI.get_processor_param(proc, index)
@@ -68,7 +82,8 @@ e:set_folder(os.getenv("BENCH_DIR") .. "/out")
 e:set_range(0, 48000 * secs)
 local t0 = ARDOUR.LuaAPI.monotonic_time()
 assert(e:run_export(), "export failed")
-print(string.format("export of %d s took %.3f s (block %d)", secs, (ARDOUR.LuaAPI.monotonic_time() - t0) / 1e6, backend:buffer_size()))
+print(string.format("export of %d s of %s took %.3f s (block %d)", secs, silent and "silence" or "noise",
+                    (ARDOUR.LuaAPI.monotonic_time() - t0) / 1e6, backend:buffer_size()))
 print("plugin | avg us/cycle | min | max | stddev")
 local means = {}
 for _, v in ipairs(inserts) do
@@ -77,9 +92,13 @@ for _, v in ipairs(inserts) do
   print(string.format("%s | %.2f | %d | %d | %.2f", v[1], r[3], r[1], r[2], r[4]))
 end
 local lsp = means["LSP Compressor Stereo"]
-if lsp and lsp > 0 then
-  for _, label in ipairs({ "Vesk defaults", "Vesk every stage on" }) do
-    if means[label] then print(string.format("%s / LSP = %.2f", label, means[label] / lsp)) end
+local nothing = means["Nothing (JUCE, 19 parameters)"]
+for _, label in ipairs({ "Vesk defaults", "Vesk every stage on", "LSP Compressor Stereo" }) do
+  if means[label] and lsp and lsp > 0 and label ~= "LSP Compressor Stereo" then
+    print(string.format("%s / LSP = %.2f", label, means[label] / lsp))
+  end
+  if means[label] and nothing and nothing > 0 then
+    print(string.format("%s / nothing = %.2f", label, means[label] / nothing))
   end
 end
 close_session()

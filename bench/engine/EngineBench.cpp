@@ -15,18 +15,23 @@ namespace
 {
 using namespace workload;
 
+enum class Material { music, noise, silence };
+
 template <class Engine>
-void runEngine(benchmark::State& state, const ParameterSnapshot& snapshot, bool noise = false)
+void runEngine(benchmark::State& state, const ParameterSnapshot& snapshot, Material material = Material::music)
 {
     auto engine = std::make_unique<Engine>();
     engine->prepare(kRate);
     // Ten seconds of music-like material, looped.
     const int length = static_cast<int>(10 * kRate);
     std::vector<float> source[2];
-    if (noise)
+    if (material == Material::noise)
         hostNoise(length, source);
-    else
+    else if (material == Material::music)
         musicLike(length, source);
+    else   // digital silence: after the first sub-blocks the engine is at rest
+        for (auto& c : source)
+            c.assign(static_cast<size_t>(length), 0.0f);
     std::vector<float> block[2] = { std::vector<float>(kBlock), std::vector<float>(kBlock) };
     int position = 0;
     for (auto _ : state)
@@ -44,8 +49,10 @@ void runEngine(benchmark::State& state, const ParameterSnapshot& snapshot, bool 
 
 void defaults(benchmark::State& state) { runEngine<CompressorEngine>(state, ParameterSnapshot {}); }
 void everyStage(benchmark::State& state) { runEngine<CompressorEngine>(state, everyStageOn()); }
-void noiseDefaults(benchmark::State& state) { runEngine<CompressorEngine>(state, ParameterSnapshot {}, true); }
-void noiseEveryStage(benchmark::State& state) { runEngine<CompressorEngine>(state, everyStageOn(), true); }
+void noiseDefaults(benchmark::State& state) { runEngine<CompressorEngine>(state, ParameterSnapshot {}, Material::noise); }
+void noiseEveryStage(benchmark::State& state) { runEngine<CompressorEngine>(state, everyStageOn(), Material::noise); }
+void silentDefaults(benchmark::State& state) { runEngine<CompressorEngine>(state, ParameterSnapshot {}, Material::silence); }
+void silentEveryStage(benchmark::State& state) { runEngine<CompressorEngine>(state, everyStageOn(), Material::silence); }
 #ifdef VESK_HAVE_ORACLE
 // The straightforward reference engine, for the before/after comparison.
 void oracleDefaults(benchmark::State& state) { runEngine<oracle::CompressorEngine>(state, ParameterSnapshot {}); }
@@ -57,6 +64,8 @@ BENCHMARK(defaults)->Name("engine/stereo48k_block512/defaults")->Unit(benchmark:
 BENCHMARK(everyStage)->Name("engine/stereo48k_block512/every_stage_on")->Unit(benchmark::kMicrosecond);
 BENCHMARK(noiseDefaults)->Name("engine/stereo48k_block512_noise/defaults")->Unit(benchmark::kMicrosecond);
 BENCHMARK(noiseEveryStage)->Name("engine/stereo48k_block512_noise/every_stage_on")->Unit(benchmark::kMicrosecond);
+BENCHMARK(silentDefaults)->Name("engine/stereo48k_block512_silence/defaults")->Unit(benchmark::kMicrosecond);
+BENCHMARK(silentEveryStage)->Name("engine/stereo48k_block512_silence/every_stage_on")->Unit(benchmark::kMicrosecond);
 #ifdef VESK_HAVE_ORACLE
 BENCHMARK(oracleDefaults)->Name("reference/stereo48k_block512/defaults")->Unit(benchmark::kMicrosecond);
 BENCHMARK(oracleEveryStage)->Name("reference/stereo48k_block512/every_stage_on")->Unit(benchmark::kMicrosecond);

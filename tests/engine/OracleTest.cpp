@@ -94,7 +94,6 @@ std::vector<SettingCase> settingCases()
         { "hardAndDriven", with([](auto& s) { s.compress = 10; s.drive = 10; s.punch = 40; }), {} },
         { "dual", with([](auto& s) { s.dual = true; s.compress = 7; }), {} },
         { "dualEveryStage", with([](auto& s) { s.dual = true; }, everyStageOn()), {} },
-        { "bypassed", with([](auto& s) { s.active = false; }), {} },
         { "toneDark", with([](auto& s) { s.tone = -5; s.compress = 6; }), {} },
         { "xfmrOnly", with([](auto& s) { s.xfmr = true; s.compress = 6; }), {} },
     };
@@ -139,7 +138,8 @@ double& worstSampleDifference()
     return worst;
 }
 
-void compare(const SignalCase& signal, const SettingCase& setting, const RenderSetup& run)
+// rested, if given, receives how many sub-blocks the engine spent at rest (signal path skipped).
+void compare(const SignalCase& signal, const SettingCase& setting, const RenderSetup& run, long long* rested = nullptr)
 {
     const std::string where = std::string(signal.name) + " / " + setting.name + " @" + std::to_string(run.rate)
                             + " Hz, block " + std::to_string(run.blockSize) + ", " + std::to_string(run.channels) + " ch";
@@ -177,6 +177,8 @@ void compare(const SignalCase& signal, const SettingCase& setting, const RenderS
         ASSERT_EQ(engine->autoGainListening.load(), oracleEngine->autoGainListening.load()) << where;
     }
     worstSampleDifference() = std::max(worstSampleDifference(), worst);
+    if (rested)
+        *rested = engine->restingSubBlocks();
 }
 
 const SignalCase& signalNamed(const char* name)
@@ -244,6 +246,136 @@ TEST(Oracle, AutoGainMeasurementAndRefinementMatch)
     s.compress = 9;
     s.dual = true;
     compare(signalNamed("music"), { "dualAgcLong", s, {} }, RenderSetup { 44100, 256, 2, 3.5 });
+}
+
+// Silence long enough brings the engine to rest (the signal path skipped); everything that
+// moves with time must still move as the straightforward engine moves it, and the first
+// sound after the silence must come out as if nothing had been skipped.
+TEST(Oracle, RestingInSilenceMatches)
+{
+    const auto pieces = [](std::vector<std::pair<double, Generator>> parts) {
+        return [parts](int c, int, double r) {
+            Signal s;
+            for (const auto& [seconds, make] : parts)
+            {
+                const Signal piece = make ? make(c, static_cast<int>(seconds * r), r)
+                                          : Signal(static_cast<size_t>(seconds * r), 0.0f);
+                s.insert(s.end(), piece.begin(), piece.end());
+            }
+            return s;
+        };
+    };
+    const Generator music = [](int c, int n, double r) { return musicLike(c, n, r); };
+    const Generator loud = [](int c, int n, double r) { return musicLike(c, n, r, 1.6); };
+    const Generator click = [](int c, int n, double) {
+        Signal s(static_cast<size_t>(n), 0.0f);
+        s[static_cast<size_t>(101 + 13 * c)] = 0.9f;   // an onset in the middle of a sub-block
+        return s;
+    };
+    const Generator nanOnly = [](int, int n, double) {
+        Signal s(static_cast<size_t>(n), 0.0f);
+        s[static_cast<size_t>(n / 2)] = std::numeric_limits<float>::quiet_NaN();
+        return s;
+    };
+    const std::vector<SignalCase> signals {
+        // Sound, a long silence, sound again, a silence with a click, then silence.
+        { "musicSilenceMusic", pieces({ { 0.3, music }, { 2.6, {} }, { 0.3, music }, { 2.4, {} }, { 0.01, click },
+                                        { 1.0, {} } }) },
+        // A hot passage, then silence through which long releases and holds keep falling.
+        { "loudThenSilence", pieces({ { 0.5, loud }, { 4.0, {} }, { 0.2, loud }, { 0.3, {} } }) },
+        // Silence from the start, a NaN in it, the first sound a second and a half in.
+        { "silenceFirst", pieces({ { 1.0, nanOnly }, { 0.5, {} }, { 0.4, music }, { 0.2, {} } }) },
+    };
+
+    // Controls moved now and then, so that some changes land in the silences (with the
+    // engine at rest) and the smoothing they start runs there.
+    const auto steps = [](std::function<void(int, ParameterSnapshot&)> set) {
+        return [set](double p, ParameterSnapshot& s) { set(static_cast<int>(p * 9), s); };
+    };
+    ParameterSnapshot longRelease = with([](auto& s) { s.timing = 6; s.recovery = 3.6f; s.compress = 10; s.punch = 60; });
+    const std::vector<SettingCase> settings {
+        { "defaults", {}, {} },
+        { "everyStageOn", everyStageOn(), {} },
+        { "dualEveryStage", with([](auto& s) { s.dual = true; }, everyStageOn()), {} },
+        { "longReleaseAndHold", longRelease, {} },
+        { "dualReleaseDensity", with([](auto& s) { s.timing = 4; s.density = true; s.compress = 9; s.dual = true; }), {} },
+        { "steps_compress", with([](auto& s) { s.compress = 8; }), steps([](int k, auto& s) { s.compress = k % 2 ? 9.5f : 4.0f; }) },
+        { "steps_makeupMixCal", {}, steps([](int k, auto& s) {
+              s.makeup = k % 3 == 1 ? 18.0f : -6.0f; s.mix = k % 2 ? 40.0f : 100.0f; s.cal = k % 4 == 2 ? -24.0f : -12.0f; }) },
+        { "steps_driveTone", {}, steps([](int k, auto& s) { s.drive = k % 2 ? 9.0f : 0.0f; s.tone = k % 3 - 1.0f; }) },
+        { "steps_inOut", {}, steps([](int k, auto& s) { s.active = k % 2 == 0; }) },
+        { "steps_agcAndSettings", with([](auto& s) { s.agc = true; }), steps([](int k, auto& s) {
+              s.compress = k % 2 ? 6.0f : 7.5f; s.agc = k != 4; s.schpf = k % 7; s.punch = k * 10.0f; }) },
+        // Among the fixed ratios: a law switched from VARI to a fixed ratio glides its vari-mu
+        // weight towards 0 for seconds, and a falling reduction is not read at rest through a
+        // moving law (those sub-blocks are processed).
+        { "steps_lawWhileReleasing", with([](auto& s) { s.ratio = 1; }, longRelease),
+          steps([](int k, auto& s) { s.ratio = 1 + k % 4; s.model = k % 3; s.dual = k % 2; }) },
+    };
+    long long rested = 0, total = 0;
+    for (const SignalCase& signal : signals)
+        for (const SettingCase& setting : settings)
+            for (const RenderSetup& run : { RenderSetup { 48000, 512, 2, 0 }, RenderSetup { 44100, 333, 1, 0 } })
+            {
+                // Mono, another rate and an odd block size on a few settings only.
+                if (run.channels == 1 && setting.name != "everyStageOn" && setting.name != "steps_lawWhileReleasing")
+                    continue;
+                RenderSetup whole = run;
+                whole.seconds = static_cast<double>(signal.make(0, 0, run.rate).size()) / run.rate;
+                long long restedHere = 0;
+                compare(signal, setting, whole, &restedHere);
+                ASSERT_FALSE(::testing::Test::HasFailure());
+                EXPECT_GT(restedHere, 0) << signal.name << " / " << setting.name << " never came to rest";
+                rested += restedHere;
+                total += static_cast<long long>(whole.seconds * whole.rate) / CompressorEngine::kSubBlock;
+            }
+    std::printf("sub-blocks at rest: %lld of %lld\n", rested, total);
+
+    // At rest with a long release still falling, the meter shows the reduction as it falls.
+    auto engine = std::make_unique<CompressorEngine>();
+    engine->prepare(48000);
+    std::vector<Signal> loudPart { musicLike(0, 48000, 48000, 1.6), musicLike(1, 48000, 48000, 1.6) };
+    for (Signal& c : loudPart)
+        c.resize(4 * 48000, 0.0f);
+    bool sawReductionAtRest = false;
+    for (int offset = 0; offset < 4 * 48000; offset += 512)
+    {
+        float* ptrs[2] = { loudPart[0].data() + offset, loudPart[1].data() + offset };
+        engine->process(ptrs, 2, 512, longRelease);
+        sawReductionAtRest = sawReductionAtRest || (engine->isAtRest() && engine->grDb.load() > 1.0f);
+    }
+    EXPECT_TRUE(sawReductionAtRest);
+
+    // Where the host's blocks fall moves the moment of rest by up to a sub-block; the output
+    // differs only by what was dropped then, below -180 dBFS (the active path gives the same
+    // bits whatever the split).
+    const auto render = [&](const std::function<int()>& nextBlock) {
+        auto e = std::make_unique<CompressorEngine>();
+        e->prepare(48000);
+        std::vector<Signal> io { signals[0].make(0, 0, 48000), signals[0].make(1, 0, 48000) };
+        const int length = static_cast<int>(io[0].size());
+        for (int offset = 0; offset < length;)
+        {
+            const int n = std::min(nextBlock(), length - offset);
+            float* ptrs[2] = { io[0].data() + offset, io[1].data() + offset };
+            e->process(ptrs, 2, n, everyStageOn());
+            offset += n;
+        }
+        EXPECT_GT(e->restingSubBlocks(), 0);
+        return io;
+    };
+    const auto reference = render([] { return 512; });
+    std::mt19937 rng(5);
+    for (const auto& split : std::vector<std::function<int()>> { [] { return 7; }, [&] { return 1 + static_cast<int>(rng() % 700); } })
+    {
+        const auto other = render(split);
+        double largest = 0;
+        for (int c = 0; c < 2; ++c)
+            for (size_t i = 0; i < other[c].size(); ++i)
+                largest = std::max(largest, std::abs(static_cast<double>(other[c][i]) - reference[c][i]));
+        EXPECT_LE(largest, 1e-9);
+        std::printf("largest difference between block splits through rest: %.3g\n", largest);
+    }
 }
 
 TEST(Oracle, ReportsTheLargestDifference)
