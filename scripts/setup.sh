@@ -11,7 +11,7 @@ packages=(
     jalv jackd2
     clang libclang-rt-14-dev valgrind
     ardour dpkg-dev file
-    liblilv-dev lsp-plugins-lv2
+    lsp-plugins-lv2
 )
 
 missing=()

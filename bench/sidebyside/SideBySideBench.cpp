@@ -10,9 +10,7 @@
 // Ardour run prints them: compare within one run only.
 #include "CompressorEngine.h"
 #include "Workload.h"
-#ifdef VESK_HAVE_LILV
 #include "Lv2Host.h"
-#endif
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -132,7 +130,6 @@ void engine(benchmark::State& state, Material material, bool everyStage)
     timeBlocks(state, material, [&](float* const* channels, int n) { e->process(channels, 2, n, snapshot); });
 }
 
-#ifdef VESK_HAVE_LILV
 void lsp(benchmark::State& state, Material material)
 {
     std::string error;
@@ -144,7 +141,6 @@ void lsp(benchmark::State& state, Material material)
     }
     timeBlocks(state, material, [&](float* const* channels, int n) { plugin->run(channels, channels, n); });
 }
-#endif
 
 // Prints the usual table, then each row's CPU time against LSP's and the do-nothing plug-in's
 // on the same input.
@@ -211,9 +207,7 @@ int main(int argc, char** argv)
         }
         benchmark::RegisterBenchmark((p + "nothing_vst3").c_str(),
                                      [m](benchmark::State& s) { hosted(s, NOTHING_VST3_BUNDLE, m, false); });
-#ifdef VESK_HAVE_LILV
         benchmark::RegisterBenchmark((p + "lsp_lv2").c_str(), [m](benchmark::State& s) { lsp(s, m); });
-#endif
     }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;   // plain text: the table is often kept in a file
