@@ -1,4 +1,5 @@
 #include "AudioThreadGuard.h"
+#include "HostLikeRun.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -18,22 +19,6 @@
 // code they call, but not the host's own work.
 namespace
 {
-long callsToRun()
-{
-    if (const char* env = std::getenv ("VESK_RT_CALLS"))
-        return std::max (1L, std::atol (env));
-    return 1000000;
-}
-
-// Mostly small blocks, with a tail up to 4096, so a million calls stay affordable.
-int randomBlockSize (std::mt19937& rng)
-{
-    std::uniform_real_distribution<double> u (0.0, 1.0);
-    if (u (rng) < 0.85)
-        return 1 + static_cast<int> (rng() % 64);
-    return std::min (4096, 1 + static_cast<int> (std::exp (u (rng) * std::log (4096.0))));
-}
-
 struct HostRun
 {
     long processCalls = 0;
@@ -156,12 +141,9 @@ HostRun runLikeAHost (juce::AudioPluginInstance& instance, const char* moduleFil
             long phase = 0;
             for (long i = 0; i < callsThisRun; ++i)
             {
-                const int n = randomBlockSize (audioRng);
+                const int n = hostlike::randomBlockSize (audioRng, 4096);
                 buffer.setSize (channels, n, false, false, true);
-                for (int c = 0; c < channels; ++c)
-                    for (int s = 0; s < n; ++s)
-                        buffer.setSample (c, s, 0.5f * std::sin (0.01f * float (phase + s)) + 0.1f * (unit (audioRng) - 0.5f));
-                phase += n;
+                hostlike::fillMusicLike (buffer, n, audioRng, phase);
 
                 // Host automation and bypass, sent with the next process call.
                 if (audioRng() % 4 == 0)
@@ -272,7 +254,7 @@ TEST_F (HostedRealtime, Vst3AudioThreadNeverAllocatesLocksOrCallsTheSystem)
     juce::VST3PluginFormat format;
     auto instance = instantiate (format, juce::File (VESK_VST3_BUNDLE).getFullPathName());
     ASSERT_NE (instance, nullptr);
-    expectClean (runLikeAHost (*instance, "Vesk.vst3/", callsToRun()), "VST3");
+    expectClean (runLikeAHost (*instance, "Vesk.vst3/", hostlike::callsToRun()), "VST3");
 }
 
 TEST_F (HostedRealtime, Lv2AudioThreadNeverAllocatesLocksOrCallsTheSystem)
@@ -283,5 +265,5 @@ TEST_F (HostedRealtime, Lv2AudioThreadNeverAllocatesLocksOrCallsTheSystem)
     ASSERT_GE (vesk, 0) << uris.joinIntoString (", ").toStdString();
     auto instance = instantiate (format, uris[vesk]);
     ASSERT_NE (instance, nullptr);
-    expectClean (runLikeAHost (*instance, "Vesk.lv2/", callsToRun()), "LV2");
+    expectClean (runLikeAHost (*instance, "Vesk.lv2/", hostlike::callsToRun()), "LV2");
 }

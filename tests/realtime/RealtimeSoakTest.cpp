@@ -1,4 +1,5 @@
 #include "AudioThreadGuard.h"
+#include "HostLikeRun.h"
 #include "VeskProcessor.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -8,35 +9,7 @@
 // Drives VeskProcessor like a busy host: random block sizes from 1 to 8192, mono and
 // stereo, every rate from 8 kHz to 384 kHz, parameters automated between blocks, and the
 // state saved and restored from another thread, the glue listening, analysing and applying,
-// while counting every allocation, lock and
-// system call made inside processBlock.
-namespace
-{
-long callsToRun()
-{
-    if (const char* env = std::getenv ("VESK_RT_CALLS"))
-        return std::max (1L, std::atol (env));
-    return 1000000;
-}
-
-// Mostly small blocks, with a tail up to 8192, so a million calls stay affordable.
-int randomBlockSize (std::mt19937& rng)
-{
-    std::uniform_real_distribution<double> u (0.0, 1.0);
-    if (u (rng) < 0.85)
-        return 1 + static_cast<int> (rng() % 64);
-    return std::min (8192, 1 + static_cast<int> (std::exp (u (rng) * std::log (8192.0))));
-}
-
-void fillMusicLike (juce::AudioBuffer<float>& b, int n, std::mt19937& rng, long& phase)
-{
-    std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
-    for (int c = 0; c < b.getNumChannels(); ++c)
-        for (int i = 0; i < n; ++i)
-            b.setSample (c, i, 0.5f * std::sin (0.01f * static_cast<float> (phase + i)) + noise (rng));
-    phase += n;
-}
-} // namespace
+// while counting every allocation, lock and system call made inside processBlock.
 
 TEST (RealtimeSafety, GuardSeesWhatItMustCatch)
 {
@@ -59,7 +32,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrCallsTheSystem)
     VeskProcessor processor;
     std::mt19937 rng (20261214);
     const double rates[] = { 8000, 11025, 22050, 44100, 48000, 88200, 96000, 176400, 192000, 384000 };
-    const long calls = callsToRun();
+    const long calls = hostlike::callsToRun();
     const int runs = 20;
 
     std::atomic<bool> running { true };
@@ -95,9 +68,9 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrCallsTheSystem)
         const long callsThisRun = calls / runs + (run == runs - 1 ? calls % runs : 0);
         for (long i = 0; i < callsThisRun; ++i)
         {
-            const int n = randomBlockSize (rng);
+            const int n = hostlike::randomBlockSize (rng, 8192);
             buffer.setSize (channels, n, false, false, true);
-            fillMusicLike (buffer, n, rng, phase);
+            hostlike::fillMusicLike (buffer, n, rng, phase);
             if (i % 2000 == 1999)   // the glue's timer: finishes listening, analyses, applies
                 processor.glue.timerCallback();
             if (rng() % 4 == 0)   // host automation between blocks
