@@ -53,6 +53,15 @@ SET_B = {"VST3": [1.0, 0.85, 0.25, 2 / 6, 0.75, 0.8, 1.0, 1, 1, 0.25, 0, 0.85, 1
 
 
 # ---------------------------------------------------------------- WAV files (float or PCM)
+
+def ardour_format_root():
+    import glob
+    import xml.etree.ElementTree as ET
+    shipped = sorted(glob.glob("/usr/share/ardour7/export/*.format"))
+    if not shipped:
+        raise SystemExit("FAIL: Ardour's export formats are not installed (/usr/share/ardour7/export)")
+    return ET.parse(shipped[0]).getroot().tag
+
 def read_wav(path):
     """(sample rate, channels, interleaved samples as floats)."""
     data = open(path, "rb").read()
@@ -228,8 +237,14 @@ def main():
     session = os.path.join(work, "session")
     os.makedirs(os.path.join(home, ".config/ardour7/export"))
     os.makedirs(out)
+    # An export format's root element is named after the Ardour class that reads it: take the
+    # name from one of the formats Ardour ships, so that the file here follows the installed Ardour.
+    format_root = ardour_format_root()
     for name in ("float-wav.format", "float-wav.preset"):
-        shutil.copy(os.path.join(HERE, name), os.path.join(home, ".config/ardour7/export", name))
+        with open(os.path.join(HERE, name), encoding="utf-8") as source:
+            text = source.read().replace("@FORMAT_ROOT@", format_root)
+        with open(os.path.join(home, ".config/ardour7/export", name), "w", encoding="utf-8") as target:
+            target.write(text)
 
     # Ardour looks in ~/.vst3 and along LV2_PATH; both point into the installed tree only.
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
