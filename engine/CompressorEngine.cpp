@@ -182,12 +182,8 @@ void CompressorEngine::processSubBlock(float* const* channels, int offset, int m
     }
     restIdle = false;
 
-    // Once per sub-block: tone, punch and the auto gain's ramp.
-    smoothed.stepPerSubBlock(target, m, sampleRate);
-    tone.update(smoothed.tone, target.tone);
-    gainComputer.updatePunchCoefficient(smoothed.punch);
     double agcStart = 1.0, agcEnd = 1.0;
-    autoGain.advance(m, agcStart, agcEnd);
+    advancePerSubBlock(m, agcStart, agcEnd);
 
     smoothSettings(m);
     const double inputEnergy = readInput(channels, offset, m, d);
@@ -314,11 +310,8 @@ bool CompressorEngine::restSubBlock(float* const* channels, int offset, int m, i
             if (detector.envelope(det) > kQuietEnvelope || detector.hold(det) > kQuietEnvelope)
                 return false;
 
-    smoothed.stepPerSubBlock(target, m, sampleRate);
-    tone.update(smoothed.tone, target.tone);
-    gainComputer.updatePunchCoefficient(smoothed.punch);
     double agcStart = 1.0, agcEnd = 1.0;
-    autoGain.advance(m, agcStart, agcEnd);
+    advancePerSubBlock(m, agcStart, agcEnd);
     stepSmoothing(m);
     advanceEngage(m);
 
@@ -379,6 +372,16 @@ void CompressorEngine::advanceEngage(int m) noexcept
 }
 
 // The auto gain's ramp times MAKE-UP, and the IN/OUT crossfade, per host sample.
+// Once per sub-block, whether the signal path runs or rests: tone, punch and the auto
+// gain's ramp over the sub-block (from agcStart to agcEnd).
+void CompressorEngine::advancePerSubBlock(int m, double& agcStart, double& agcEnd) noexcept
+{
+    smoothed.stepPerSubBlock(target, m, sampleRate);
+    tone.update(smoothed.tone, target.tone);
+    gainComputer.updatePunchCoefficient(smoothed.punch);
+    autoGain.advance(m, agcStart, agcEnd);
+}
+
 void CompressorEngine::fillOutputTracks(int m, double agcStart, double agcEnd) noexcept
 {
     Scratch& s = scratch;

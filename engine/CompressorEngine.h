@@ -67,6 +67,7 @@ private:
     };
 
     void processSubBlock(float* const* channels, int offset, int m, int d, bool linked) noexcept;
+    void advancePerSubBlock(int m, double& agcStart, double& agcEnd) noexcept;
     void smoothSettings(int m) noexcept;
     void recordSettings(int i) noexcept;
     double readInput(float* const* channels, int offset, int m, int d) noexcept;

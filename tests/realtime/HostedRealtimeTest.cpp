@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <dlfcn.h>
 #include <random>
 #include <string>
