@@ -33,6 +33,11 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 LATENCY = 47
 TOLERANCE = 1e-6
+# After two seconds of music the reopened session's envelopes have nearly, not exactly, forgotten
+# where they started: how long Ardour ran the plug-in on silence before each export varies from
+# run to run, and the last of that difference fades with the envelopes. -80 dBFS is far below
+# anything audible and far below a lost setting (the learned correction alone is over 20 dB).
+SETTLED_TOLERANCE = 1e-4
 ARDOUR_LUA = "ardour7-lua"
 VST3_SCANNER = "/usr/lib/ardour7/ardour-vst3-scanner"
 
@@ -364,7 +369,7 @@ def main():
     _, _, again = read_wav(os.path.join(out, "reopened.wav"))
     settle = 2 * 2 * rate      # two seconds of stereo frames: longer than the release of set B's TIMING 3 (0.9 s)
     diff, _ = compare(again[settle:], learned[settle:])
-    check(len(again) == len(learned) == len(dry) and diff <= TOLERANCE,
+    check(len(again) == len(learned) == len(dry) and diff <= SETTLED_TOLERANCE,
           "session: the reopened session sounds as it did when saved: largest difference %.3g after 2 s" % diff)
     start_db = 20 * math.log10(max(1e-12, rms(again[:settle])) / max(1e-12, rms(learned[:settle])))
     check(abs(start_db) < 0.5, "session: the first 2 s after reopening is within 0.5 dB of the saved session's "
