@@ -86,15 +86,15 @@ void save (juce::AudioProcessorValueTreeState& parameters, const CompressorEngin
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
 
-void restore (juce::AudioProcessorValueTreeState& parameters, CompressorEngine& engine, const void* data, int sizeInBytes)
+bool restore (juce::AudioProcessorValueTreeState& parameters, CompressorEngine& engine, const void* data, int sizeInBytes)
 {
     const auto text = unwrapText (data, sizeInBytes);
     if (! text.has_value())
-        return;
+        return false;
     const auto xml = juce::parseXML (*text);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString())
         || ! rootIsClosed (*text, xml->getTagName()))
-        return;
+        return false;
 
     // Rebuilt under our own type name, so that a chunk written in other case saves back as ours.
     const auto loaded = juce::ValueTree::fromXml (*xml);
@@ -110,5 +110,6 @@ void restore (juce::AudioProcessorValueTreeState& parameters, CompressorEngine& 
     }
 
     parameters.replaceState (tree);
+    return true;
 }
 } // namespace vesk::state

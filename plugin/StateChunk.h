@@ -12,6 +12,7 @@ inline constexpr int kFormatVersion = 1;
 inline constexpr double kAutoGainLimitDb = 24.0;   // the most the auto gain ever corrects
 
 void save (juce::AudioProcessorValueTreeState& parameters, const CompressorEngine& engine, juce::MemoryBlock& destination);
-// Anything that is not a valid chunk of ours is ignored and changes nothing.
-void restore (juce::AudioProcessorValueTreeState& parameters, CompressorEngine& engine, const void* data, int sizeInBytes);
+// Anything that is not a valid chunk of ours is ignored and changes nothing; returns whether
+// the chunk was taken.
+bool restore (juce::AudioProcessorValueTreeState& parameters, CompressorEngine& engine, const void* data, int sizeInBytes);
 }

@@ -3,8 +3,11 @@
 #include "GlueDecision.h"
 #include "FiniteSample.h"
 #include "SettingsWriter.h"
+#include "StateChunk.h"
 #include "NumberText.h"
-#include "ParameterText.h"
+#include "FactoryPresets.h"
+#include "TypedValues.h"
+#include "VstPresetFile.h"
 #include "VeskProcessor.h"
 #include <filesystem>
 #include <optional>
@@ -16,10 +19,12 @@ namespace
 struct Options
 {
     juce::File input, output, demo;
+    // --preset and --set in the order given, so that a --set after a preset overrides it:
+    // a preset (name or .vstpreset file) has an empty value, a --set its ID and value.
     std::vector<std::pair<juce::String, juce::String>> settings;
     int blockSize = 512;
     int bits = 32;
-    bool list = false, quiet = false, glue = false;
+    bool list = false, listPresets = false, quiet = false, glue = false;
 };
 
 struct Failure { std::string message; };
@@ -49,6 +54,13 @@ Options parseArguments (const std::vector<std::string>& args)
             o.settings.emplace_back (assignment.upToFirstOccurrenceOf ("=", false, false).trim(),
                                      assignment.fromFirstOccurrenceOf ("=", false, false).trim());
         }
+        else if (a == "--preset")
+        {
+            const juce::String preset (juce::CharPointer_UTF8 (value().c_str()));
+            if (preset.trim().isEmpty())
+                throw Failure { "--preset wants a preset name (see --list-presets) or a .vstpreset file" };
+            o.settings.emplace_back (preset, juce::String());
+        }
         else if (a == "--block")
         {
             o.blockSize = juce::String (value()).getIntValue();
@@ -63,13 +75,14 @@ Options parseArguments (const std::vector<std::string>& args)
         }
         else if (a == "--demo")  o.demo = fileArgument (value());
         else if (a == "--list")  o.list = true;
+        else if (a == "--list-presets") o.listPresets = true;
         else if (a == "--glue")  o.glue = true;
         else if (a == "--quiet") o.quiet = true;
         else if (a == "--help" || a == "-h") throw Failure { "" };
         else if (! a.empty() && a[0] == '-' && a.size() > 1) throw Failure { "unknown option " + a };
         else files.push_back (a);
     }
-    if (o.list || o.demo != juce::File())
+    if (o.list || o.listPresets || o.demo != juce::File())
         return o;
     if (files.size() != 2)
         throw Failure { "give an input file and an output file (see --help)" };
@@ -86,16 +99,64 @@ bool sameFile (const juce::File& a, const juce::File& b)
     return a == b;
 }
 
+// A preset file saved by a VST3 host: only Vesk's own, undamaged state is taken.
+void applyPresetFile (VeskProcessor& processor, const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        throw Failure { "cannot read " + file.getFullPathName().toStdString() };
+    const auto contents = presets::readVstPreset (bytes);
+    const auto why = contents.error.isNotEmpty() ? contents.error
+                   : contents.classId != presets::veskClassId ? "the preset belongs to another plug-in (class " + contents.classId + ")"
+                   : state::restore (processor.valueTree, processor.engine, contents.componentState.getData(),
+                                    static_cast<int> (contents.componentState.getSize()))
+                       ? juce::String()
+                       : juce::String ("the preset file is damaged: its Vesk state cannot be read");
+    if (why.isNotEmpty())
+        throw Failure { file.getFileName().toStdString() + ": " + why.toStdString() + "; nothing was changed" };
+}
+
+void applyPreset (VeskProcessor& processor, const juce::String& nameOrFile)
+{
+    if (const auto* preset = presets::find (presets::factory(), nameOrFile.toStdString()))
+    {
+        const auto error = presets::apply (*preset, processor.valueTree);
+        if (error.isNotEmpty())
+            throw Failure { error.toStdString() };
+        return;
+    }
+    if (nameOrFile.endsWithIgnoreCase (".vstpreset"))
+        return applyPresetFile (processor, fileArgument (nameOrFile.toStdString()));
+    throw Failure { "no preset named \"" + nameOrFile.toStdString() + "\" (see --list-presets)" };
+}
+
 void applySettings (VeskProcessor& processor, const Options& o)
 {
     for (const auto& [id, text] : o.settings)
     {
+        if (text.isEmpty())
+        {
+            applyPreset (processor, id);
+            continue;
+        }
         auto* parameter = processor.valueTree.getParameter (id);
         if (parameter == nullptr)
             throw Failure { "unknown parameter \"" + id.toStdString() + "\" (see --list)" };
-        if (! setFromText (*parameter, text))
+        if (! tools::setFromText (*parameter, text))
             throw Failure { "\"" + text.toStdString() + "\" is not a value for " + id.toStdString() };
     }
+}
+
+juce::String presetList()
+{
+    int width = 0;
+    for (const auto& preset : presets::factory())
+        width = juce::jmax (width, juce::String::fromUTF8 (preset.name.c_str()).length());
+    juce::String text;
+    for (const auto& preset : presets::factory())
+        text << juce::String::fromUTF8 (preset.name.c_str()).paddedRight (' ', width + 2)
+             << juce::String::fromUTF8 (preset.about.c_str()) << "\n";
+    return text;
 }
 
 std::unique_ptr<juce::AudioFormatWriter> openWriter (const juce::File& file, double rate, int channels, int bits)
@@ -284,6 +345,9 @@ const char* usage()
            "  with the plug-in's 47-sample latency compensated.\n"
            "  --set ID=VALUE   set a parameter as typed in a host, e.g. --set recovery=\"250 ms\"\n"
            "                   --set drive=clean --set cal=−16 --set ratio=4:1 --set agc=on\n"
+           "  --preset NAME    start from a factory preset (a later --set changes single values);\n"
+           "                   NAME may also be a .vstpreset file saved by a VST3 host\n"
+           "  --list-presets   the factory presets, one line each\n"
            "  --glue           let AUTO listen to the first six seconds of sound and set the\n"
            "                   compressor (CAL, COMPRESS, TIMING, RATIO, SC HPF, MAKE-UP, ...) first\n"
            "  --list           list the parameters with their ranges and current values\n"
@@ -298,11 +362,16 @@ int run (const std::vector<std::string>& args, std::ostream& out, std::ostream& 
     try
     {
         const Options o = parseArguments (args);
+        if (o.listPresets)
+        {
+            out << presetList();
+            return 0;
+        }
         if (o.list)
         {
             VeskProcessor processor;
             applySettings (processor, o);
-            out << describeParameters (processor.valueTree);
+            out << tools::describeParameters (processor.valueTree);
             return 0;
         }
         if (o.demo != juce::File())

@@ -1,8 +1,8 @@
-#include "ParameterText.h"
+#include "TypedValues.h"
 #include "Parameters.h"
 #include <vector>
 
-namespace vesk::render
+namespace vesk::tools
 {
 namespace
 {
@@ -15,7 +15,7 @@ bool readsAsSwitch (const juce::String& text, bool& on)
 }
 } // namespace
 
-bool setFromText (juce::RangedAudioParameter& parameter, const juce::String& text)
+std::optional<float> readTypedValue (juce::RangedAudioParameter& parameter, const juce::String& text)
 {
     float normalised = 0.0f;
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (&parameter))
@@ -24,14 +24,14 @@ bool setFromText (juce::RangedAudioParameter& parameter, const juce::String& tex
         if (index < 0 && text.trim().containsOnly ("0123456789") && text.trim().isNotEmpty())
             index = text.trim().getIntValue();
         if (index < 0 || index >= choice->choices.size())
-            return false;
+            return std::nullopt;
         normalised = choice->convertTo0to1 (static_cast<float> (index));
     }
     else if (dynamic_cast<juce::AudioParameterBool*> (&parameter) != nullptr)
     {
         bool on = false;
         if (! readsAsSwitch (text, on))
-            return false;
+            return std::nullopt;
         normalised = on ? 1.0f : 0.0f;
     }
     else
@@ -41,11 +41,19 @@ bool setFromText (juce::RangedAudioParameter& parameter, const juce::String& tex
         const bool hasNumber = text.containsAnyOf ("0123456789");
         const bool isClean = parameter.paramID == "drive" && text.containsIgnoreCase ("clean");
         if (! hasNumber && ! isClean)
-            return false;
+            return std::nullopt;
         normalised = parameter.getValueForText (text);
     }
+    return normalised;
+}
+
+bool setFromText (juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    const auto normalised = readTypedValue (parameter, text);
+    if (! normalised.has_value())
+        return false;
     parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalised);
+    parameter.setValueNotifyingHost (*normalised);
     parameter.endChangeGesture();
     return true;
 }
@@ -82,4 +90,4 @@ juce::String describeParameters (juce::AudioProcessorValueTreeState& parameters)
              << r.range.paddedRight (' ', rangeWidth + 2) << "= " << r.value << "\n";
     return text;
 }
-} // namespace vesk::render
+} // namespace vesk::tools

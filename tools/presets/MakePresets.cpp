@@ -1,0 +1,216 @@
+// vesk-make-presets: builds the factory presets in every format from their source text, by
+// hosting the built plug-ins and saving what they themselves store.
+//
+//   vesk-make-presets SOURCE VST3_BUNDLE LV2_BUNDLE OUT_DIR
+//
+// writes OUT_DIR/vst3/<Name>.vstpreset, the LV2 preset bundle OUT_DIR/lv2/Vesk-presets.lv2
+// and OUT_DIR/values.tsv (preset, parameter ID, plain value) for tests that drive a host.
+#include "FactoryPresets.h"
+#include "LilvUrids.h"
+#include "Parameters.h"
+#include "VeskProcessor.h"
+#include "VstPresetFile.h"
+#include <iostream>
+#include <lilv/lilv.h>
+#include <lv2/state/state.h>
+
+namespace
+{
+using vesk::presets::Preset;
+
+const char* const lv2PluginUri = "https://corvale.audio/plugins/vesk";
+const char* const lv2PresetBase = "https://corvale.audio/plugins/vesk/presets#";
+
+struct Failure { juce::String message; };
+
+// The plain and normalised values the source asks for, set on a processor of our own.
+struct Values
+{
+    std::vector<juce::String> names;
+    std::vector<float> normalised, plain;
+};
+
+Values valuesOf (const Preset& preset)
+{
+    VeskProcessor processor;
+    if (const auto error = vesk::presets::apply (preset, processor.valueTree); error.isNotEmpty())
+        throw Failure { error };
+    Values values;
+    for (const char* id : vesk::params::ids)
+    {
+        auto* parameter = processor.valueTree.getParameter (id);
+        values.names.push_back (parameter->getName (64));
+        values.normalised.push_back (parameter->getValue());
+        values.plain.push_back (processor.valueTree.getRawParameterValue (id)->load());
+    }
+    return values;
+}
+
+// Sets the hosted plug-in's parameters, found by name, and runs a block so that its audio
+// component has taken the values before its state is saved.
+void setAndRun (juce::AudioPluginInstance& instance, const Values& values)
+{
+    for (size_t i = 0; i < values.names.size(); ++i)
+    {
+        juce::AudioProcessorParameter* found = nullptr;
+        for (auto* parameter : instance.getParameters())
+            if (parameter->getName (64) == values.names[i])
+                found = parameter;
+        if (found == nullptr)
+            throw Failure { "the hosted plug-in has no parameter named " + values.names[i] };
+        found->setValue (values.normalised[i]);
+    }
+    instance.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> silence (2, 512);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 2; ++i)
+    {
+        silence.clear();
+        instance.processBlock (silence, midi);
+    }
+    instance.releaseResources();
+}
+
+juce::String turtleString (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.c_str()).replace ("\\", "\\\\").replace ("\"", "\\\"");
+}
+
+std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& identifier)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, identifier);
+    if (types.isEmpty())
+        throw Failure { "cannot find the plug-in " + identifier };
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+    if (instance == nullptr)
+        throw Failure { "cannot load " + identifier + ": " + error };
+    return instance;
+}
+
+juce::MemoryBlock vst3PresetOf (juce::AudioPluginInstance& instance)
+{
+    struct Preset : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { bytes = client.getPreset(); }
+        juce::MemoryBlock bytes;
+    } visitor;
+    instance.getExtensions (visitor);
+    return visitor.bytes;
+}
+
+void writeVst3 (const std::vector<Preset>& presets, const std::vector<Values>& values,
+                const juce::File& bundle, const juce::File& folder)
+{
+    juce::VST3PluginFormat format;
+    folder.deleteRecursively();
+    folder.createDirectory();
+    for (size_t p = 0; p < presets.size(); ++p)
+    {
+        auto instance = instantiate (format, bundle.getFullPathName());
+        setAndRun (*instance, values[p]);
+        const auto bytes = vst3PresetOf (*instance);
+        const auto check = vesk::presets::readVstPreset (bytes);
+        if (check.error.isNotEmpty() || check.classId != vesk::presets::veskClassId)
+            throw Failure { "the VST3 preset of \"" + juce::String (presets[p].name) + "\" came out unreadable: " + check.error };
+        const auto file = folder.getChildFile (juce::String::fromUTF8 (presets[p].name.c_str()) + ".vstpreset");
+        if (! file.replaceWithData (bytes.getData(), bytes.getSize()))
+            throw Failure { "cannot write " + file.getFullPathName() };
+    }
+}
+
+void writeLv2 (const std::vector<Preset>& presets, const std::vector<Values>& values,
+               const juce::File& bundle, const juce::File& presetBundle)
+{
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false);
+    presetBundle.deleteRecursively();
+    presetBundle.createDirectory();
+
+    LilvWorld* world = lilv_world_new();
+    vesk::presets::LilvUrids urids;
+    // Hosts list the presets from the manifest alone; each preset's file holds its state.
+    juce::String manifest ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                           "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n");
+    for (size_t p = 0; p < presets.size(); ++p)
+    {
+        auto instance = instantiate (format, lv2PluginUri);
+        setAndRun (*instance, values[p]);
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);   // the plug-in's state and port values, as Turtle
+        instance.reset();
+
+        LilvState* state = lilv_state_new_from_string (world, urids.map(), saved.toString().toRawUTF8());
+        if (state == nullptr)
+            throw Failure { "the LV2 state of \"" + juce::String (presets[p].name) + "\" cannot be read back" };
+        lilv_state_set_label (state, presets[p].name.c_str());
+        const auto& about = presets[p].about;
+        lilv_state_set_metadata (state, urids.uri ("http://www.w3.org/2000/01/rdf-schema#comment"), about.c_str(),
+                                 about.size() + 1, urids.uri ("http://lv2plug.in/ns/ext/atom#String"),
+                                 LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+        const std::string uri = lv2PresetBase + presets[p].slug();
+        const std::string file = presets[p].slug() + ".ttl";
+        const auto destination = presetBundle.getChildFile (juce::String (file));
+        const std::string base = juce::URL (destination).toString (false).toStdString();
+        char* text = lilv_state_to_string (world, urids.map(), urids.unmap(), state, uri.c_str(), base.c_str());
+        lilv_state_free (state);
+        const bool written = text != nullptr && destination.replaceWithText (juce::String::fromUTF8 (text));
+        lilv_free (text);
+        if (! written)
+            throw Failure { "cannot write " + destination.getFullPathName() };
+        manifest << "\n<" << uri << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" << lv2PluginUri << "> ;\n"
+                 << "\trdfs:label \"" << turtleString (presets[p].name) << "\" ;\n\trdfs:seeAlso <" << file << "> .\n";
+    }
+    if (! presetBundle.getChildFile ("manifest.ttl").replaceWithText (manifest))
+        throw Failure { "cannot write the LV2 preset manifest" };
+    lilv_world_free (world);
+}
+
+void writeValues (const std::vector<Preset>& presets, const std::vector<Values>& values, const juce::File& file)
+{
+    juce::String text ("preset\tid\tvalue\n");
+    for (size_t p = 0; p < presets.size(); ++p)
+        for (size_t i = 0; i < values[p].plain.size(); ++i)
+            text << juce::String::fromUTF8 (presets[p].name.c_str()) << "\t" << vesk::params::ids[i] << "\t"
+                 << juce::String (values[p].plain[i], 9) << "\n";
+    if (! file.replaceWithText (text))
+        throw Failure { "cannot write " + file.getFullPathName() };
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 5)
+    {
+        std::cerr << "usage: vesk-make-presets SOURCE VST3_BUNDLE LV2_BUNDLE OUT_DIR\n";
+        return 2;
+    }
+    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::File source (argv[1]), vst3 (argv[2]), lv2 (argv[3]), out (argv[4]);
+    try
+    {
+        const auto parsed = vesk::presets::parse (source.loadFileAsString().toStdString());
+        if (! parsed.error.empty())
+            throw Failure { juce::String (parsed.error) };
+        if (parsed.presets.empty())
+            throw Failure { "no presets" };
+
+        std::vector<Values> values;
+        for (const auto& preset : parsed.presets)
+            values.push_back (valuesOf (preset));
+
+        out.createDirectory();
+        writeVst3 (parsed.presets, values, vst3, out.getChildFile ("vst3"));
+        writeLv2 (parsed.presets, values, lv2, out.getChildFile ("lv2").getChildFile ("Vesk-presets.lv2"));
+        writeValues (parsed.presets, values, out.getChildFile ("values.tsv"));
+        std::cout << "vesk-make-presets: " << parsed.presets.size() << " presets in VST3 and LV2\n";
+        return 0;
+    }
+    catch (const Failure& failure)
+    {
+        std::cerr << source.getFileName() << ": " << failure.message << "\n";
+        return 1;
+    }
+}
