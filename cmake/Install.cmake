@@ -2,6 +2,8 @@
 #
 #   <prefix>/lib/vst3/Vesk.vst3          the VST3 bundle
 #   <prefix>/lib/lv2/Vesk.lv2            the LV2 bundle
+#   <prefix>/lib/lv2/Vesk-presets.lv2    the factory presets for LV2 hosts
+#   <prefix>/share/vst3/presets/Corvale/Vesk/*.vstpreset   the factory presets for VST3 hosts
 #   <prefix>/bin/vesk                    the Standalone app
 #   <prefix>/bin/vesk-render             the offline renderer
 #   <prefix>/share/applications/vesk.desktop, share/icons/hicolor/scalable/apps/vesk.svg
@@ -9,12 +11,12 @@
 #
 # With the prefix /usr, hosts find both bundles without any setting (/usr/lib/vst3 and
 # /usr/lib/lv2 are on every Linux host's default search path). scripts/install.sh maps the
-# same tree onto ~/.vst3, ~/.lv2 and ~/.local for a per-user install.
+# same tree onto ~/.vst3 (presets in ~/.vst3/presets), ~/.lv2 and ~/.local for a per-user install.
 
 set(VESK_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
 # Installing (and cpack, which installs first) must not build the whole project with its tests
-# and benchmarks: the scripts build the four artefacts, then install.
+# and benchmarks: the scripts build the four artefacts and the presets, then install.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 get_target_property(vesk_vst3_bundle Vesk_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
@@ -22,6 +24,8 @@ get_target_property(vesk_lv2_bundle Vesk_LV2 JUCE_PLUGIN_ARTEFACT_FILE)
 
 install(DIRECTORY "${vesk_vst3_bundle}" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS COMPONENT plugins)
 install(DIRECTORY "${vesk_lv2_bundle}" DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS COMPONENT plugins)
+install(DIRECTORY "${VESK_PRESETS_DIR}/lv2/Vesk-presets.lv2" DESTINATION lib/lv2 COMPONENT plugins)
+install(DIRECTORY "${VESK_PRESETS_DIR}/vst3/" DESTINATION share/vst3/presets/Corvale/Vesk COMPONENT plugins)
 install(PROGRAMS "$<TARGET_FILE:Vesk_Standalone>" DESTINATION bin RENAME vesk COMPONENT app)
 install(TARGETS vesk-render RUNTIME DESTINATION bin COMPONENT cli)
 

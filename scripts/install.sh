@@ -87,7 +87,7 @@ fi
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
 fi
-cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_Standalone vesk-render
+cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_Standalone vesk-render vesk_presets
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -106,6 +106,11 @@ copy_tree() {   # copy_tree FROM TO: every file under FROM to the same place und
     done
 }
 copy_tree "$stage/lib/vst3" "$vst3_dir"
+if [ "$system" = 0 ]; then
+    # VST3 hosts look for a user's presets in ~/.vst3/presets, not under ~/.local/share.
+    copy_tree "$stage/share/vst3/presets" "$vst3_dir/presets"
+    rm -rf "$stage/share/vst3"
+fi
 copy_tree "$stage/lib/lv2" "$lv2_dir"
 copy_tree "$stage/bin" "$prefix/bin"
 copy_tree "$stage/share" "$prefix/share"
@@ -116,6 +121,7 @@ refresh_desktop
 echo "Installed Vesk:"
 echo "  VST3        $vst3_dir/Vesk.vst3"
 echo "  LV2         $lv2_dir/Vesk.lv2"
+echo "  Presets     $lv2_dir/Vesk-presets.lv2, $([ "$system" = 1 ] && echo "$prefix/share/vst3/presets" || echo "$vst3_dir/presets")/Corvale/Vesk"
 echo "  Standalone  $prefix/bin/vesk (and a menu entry)"
 echo "  CLI         $prefix/bin/vesk-render (man vesk-render)"
 if [ "$system" = 0 ]; then

@@ -14,7 +14,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     bash scripts/setup.sh
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
 fi
-cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_Standalone vesk-render
+cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_Standalone vesk-render vesk_presets
 
 dist="$PWD/dist"
 mkdir -p "$dist"
