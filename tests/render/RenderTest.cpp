@@ -1,3 +1,4 @@
+#include "FactoryPresets.h"
 #include "RenderCommand.h"
 #include <gtest/gtest.h>
 #include <set>
@@ -227,4 +228,65 @@ TEST_F (Render, GlueListensToTheFirstSecondsOfSoundAndSetsTheCompressorFirst)
     const auto failed = veskRender ({ path ("quiet.wav"), path ("out.wav"), "--glue" });
     EXPECT_EQ (failed.code, 2);
     EXPECT_NE (failed.err.find ("vesk-render: AUTO: "), std::string::npos) << failed.err;
+}
+
+// --preset gives the sound of the same values typed with --set, and a later --set changes
+// only its own value; a preset file saved by a VST3 host gives that same sound.
+TEST_F (Render, APresetSoundsAsItsValuesTypedOneByOne)
+{
+    juce::WavAudioFormat wav;
+    writeAudio (dir.getChildFile ("in.wav"), testAudio (2, 48000, 48000), 48000, wav, 24);
+    const auto& presets = vesk::presets::factory();
+    ASSERT_GE (presets.size(), 2u);
+    for (const auto* preset : { &presets[0], &presets[1] })
+    {
+        std::vector<std::string> typed { path ("in.wav"), path ("typed.wav") };
+        for (const auto& [id, text] : preset->values)
+            typed.insert (typed.end(), { "--set", id + "=" + text });
+        typed.insert (typed.end(), { "--set", "compress=1,5" });
+        const auto byHand = veskRender (typed);
+        const auto byName = veskRender ({ path ("in.wav"), path ("named.wav"), "--preset", preset->name, "--set", "compress=1,5" });
+        const auto vst3File = juce::File (VESK_PRESETS_DIR).getChildFile ("vst3").getChildFile (juce::String (preset->name) + ".vstpreset");
+        const auto byFile = veskRender ({ path ("in.wav"), path ("file.wav"), "--preset", vst3File.getFullPathName().toStdString(),
+                                          "--set", "compress=1,5" });
+        ASSERT_EQ (byHand.code + byName.code + byFile.code, 0) << byHand.err << byName.err << byFile.err;
+        EXPECT_TRUE (identical (readAudio (dir.getChildFile ("named.wav")), readAudio (dir.getChildFile ("typed.wav")))) << preset->name;
+        EXPECT_TRUE (identical (readAudio (dir.getChildFile ("file.wav")), readAudio (dir.getChildFile ("typed.wav")))) << preset->name;
+        ASSERT_EQ (veskRender ({ path ("in.wav"), path ("plain.wav"), "--set", "compress=1,5" }).code, 0);
+        EXPECT_FALSE (identical (readAudio (dir.getChildFile ("named.wav")), readAudio (dir.getChildFile ("plain.wav")))) << preset->name;
+    }
+
+    const auto listed = veskRender ({ "--list-presets" });
+    for (const auto& preset : presets)
+        EXPECT_NE (listed.out.find (preset.name + "  "), std::string::npos) << preset.name;
+}
+
+TEST_F (Render, AnUnknownOrDamagedPresetSaysWhyAndWritesNothing)
+{
+    juce::WavAudioFormat wav;
+    writeAudio (dir.getChildFile ("in.wav"), testAudio (1, 1000, 48000), 48000, wav, 16);
+    juce::MemoryBlock good;
+    juce::File (VESK_PRESETS_DIR).getChildFile ("vst3").getChildFile (juce::String (vesk::presets::factory()[0].name) + ".vstpreset")
+        .loadFileAsData (good);
+    auto damaged = good, foreign = good;
+    std::memset (static_cast<char*> (damaged.getData()) + 48, 'x', 64);   // the state, after the header
+    std::memcpy (static_cast<char*> (foreign.getData()) + 8, "0123456789ABCDEF0123456789ABCDEF", 32);
+    dir.getChildFile ("damaged.vstpreset").replaceWithData (damaged.getData(), damaged.getSize());
+    dir.getChildFile ("foreign.vstpreset").replaceWithData (foreign.getData(), foreign.getSize());
+    dir.getChildFile ("short.vstpreset").replaceWithData (good.getData(), 60);
+
+    const struct { std::string preset; const char* says; } table[] = {
+        { "Loud Everything", "no preset named \"Loud Everything\"" },
+        { path ("damaged.vstpreset"), "damaged: its Vesk state cannot be read; nothing was changed" },
+        { path ("foreign.vstpreset"), "belongs to another plug-in" },
+        { path ("short.vstpreset"), "damaged: its chunk list is missing" },
+        { path ("missing.vstpreset"), "cannot read" },
+    };
+    for (const auto& row : table)
+    {
+        const auto r = veskRender ({ path ("in.wav"), path ("out.wav"), "--preset", row.preset });
+        EXPECT_EQ (r.code, 2) << row.says;
+        EXPECT_NE (r.err.find (row.says), std::string::npos) << r.err;
+        EXPECT_FALSE (dir.getChildFile ("out.wav").exists()) << row.says;
+    }
 }
