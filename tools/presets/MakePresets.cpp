@@ -24,10 +24,13 @@ const char* const lv2PresetBase = "https://corvale.audio/plugins/vesk/presets#";
 struct Failure { juce::String message; };
 
 // The plain and normalised values the source asks for, set on a processor of our own.
+// A VST3 host sets the plug-in's own normalised values. JUCE's LV2 host knows only each
+// property's minimum and maximum and maps 0..1 onto them in a straight line, so the skewed
+// ATTACK and RECOVERY need their plain value's place along that line instead.
 struct Values
 {
     std::vector<juce::String> names;
-    std::vector<float> normalised, plain;
+    std::vector<float> normalised, linear, plain;
 };
 
 Values valuesOf (const Preset& preset)
@@ -42,13 +45,15 @@ Values valuesOf (const Preset& preset)
         values.names.push_back (parameter->getName (64));
         values.normalised.push_back (parameter->getValue());
         values.plain.push_back (processor.valueTree.getRawParameterValue (id)->load());
+        const auto range = processor.valueTree.getParameterRange (id);
+        values.linear.push_back ((values.plain.back() - range.start) / (range.end - range.start));
     }
     return values;
 }
 
 // Sets the hosted plug-in's parameters, found by name, and runs a block so that its audio
 // component has taken the values before its state is saved.
-void setAndRun (juce::AudioPluginInstance& instance, const Values& values)
+void setAndRun (juce::AudioPluginInstance& instance, const Values& values, bool lv2)
 {
     for (size_t i = 0; i < values.names.size(); ++i)
     {
@@ -58,7 +63,7 @@ void setAndRun (juce::AudioPluginInstance& instance, const Values& values)
                 found = parameter;
         if (found == nullptr)
             throw Failure { "the hosted plug-in has no parameter named " + values.names[i] };
-        found->setValue (values.normalised[i]);
+        found->setValue (lv2 ? values.linear[i] : values.normalised[i]);
     }
     instance.prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> silence (2, 512);
@@ -109,7 +114,7 @@ void writeVst3 (const std::vector<Preset>& presets, const std::vector<Values>& v
     for (size_t p = 0; p < presets.size(); ++p)
     {
         auto instance = instantiate (format, bundle.getFullPathName());
-        setAndRun (*instance, values[p]);
+        setAndRun (*instance, values[p], false);
         const auto bytes = vst3PresetOf (*instance);
         const auto check = vesk::presets::readVstPreset (bytes);
         if (check.error.isNotEmpty() || check.classId != vesk::presets::veskClassId)
@@ -137,7 +142,7 @@ void writeLv2 (const std::vector<Preset>& presets, const std::vector<Values>& va
     for (size_t p = 0; p < presets.size(); ++p)
     {
         auto instance = instantiate (format, lv2PluginUri);
-        setAndRun (*instance, values[p]);
+        setAndRun (*instance, values[p], true);
         juce::MemoryBlock saved;
         instance->getStateInformation (saved);   // the plug-in's state and port values, as Turtle
         instance.reset();
@@ -156,7 +161,16 @@ void writeLv2 (const std::vector<Preset>& presets, const std::vector<Values>& va
         const std::string base = juce::URL (destination).toString (false).toStdString();
         char* text = lilv_state_to_string (world, urids.map(), urids.unmap(), state, uri.c_str(), base.c_str());
         lilv_state_free (state);
-        const bool written = text != nullptr && destination.replaceWithText (juce::String::fromUTF8 (text));
+        // lilv_state_to_string() writes CURIEs (pset:Preset, state:state, ...) but not the
+        // prefixes they stand for; each file of the bundle is read on its own, so it declares them.
+        const juce::String prefixes ("@prefix atom: <http://lv2plug.in/ns/ext/atom#> .\n"
+                                     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+                                     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+                                     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+                                     "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
+                                     "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n\n");
+        const bool written = text != nullptr && destination.replaceWithText (prefixes + juce::String::fromUTF8 (text));
         lilv_free (text);
         if (! written)
             throw Failure { "cannot write " + destination.getFullPathName() };
