@@ -24,11 +24,25 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.tx
 # dpkg-shlibdeps computed the dependencies: libc6 and the libraries the binaries link.
 field Depends | grep -q 'libc6 (>=' || { echo "FAIL: Depends lacks the computed libc6 dependency"; fail=1; }
 for path in "usr/lib/vst3/Vesk.vst3/Contents/$(uname -m)-linux/Vesk.so" usr/lib/lv2/Vesk.lv2/libVesk.so \
-            usr/lib/lv2/Vesk.lv2/manifest.ttl usr/bin/vesk usr/bin/vesk-render \
+            usr/lib/lv2/Vesk.lv2/manifest.ttl usr/lib/lv2/Vesk-presets.lv2/manifest.ttl usr/bin/vesk usr/bin/vesk-render \
             usr/share/applications/vesk.desktop usr/share/icons/hicolor/scalable/apps/vesk.svg \
             usr/share/man/man1/vesk-render.1.gz; do
     [ -e "$work/root/$path" ] || { echo "FAIL: the package lacks /$path"; fail=1; }
 done
+# Every factory preset the build made, as a VST3 preset file where VST3 hosts look for
+# Vesk's presets and as a file of the LV2 preset bundle (the suite loads those in Ardour).
+contents=$(dpkg-deb -c "$deb")
+presets=0
+while IFS=$'\t' read -r name _; do
+    presets=$((presets + 1))
+    grep -qF -- "./usr/share/vst3/presets/Corvale/Vesk/$name.vstpreset" <<< "$contents" ||
+        { echo "FAIL: the package lacks the VST3 preset \"$name\""; fail=1; }
+done < <(tail -n +2 "$build_dir/presets/values.tsv" | cut -f1 | uniq)
+vst3_presets=$(grep -c '\./usr/share/vst3/presets/Corvale/Vesk/.*\.vstpreset$' <<< "$contents" || true)
+lv2_presets=$(grep -c '\./usr/lib/lv2/Vesk-presets\.lv2/.*\.ttl$' <<< "$contents" || true)
+echo "  factory presets: $presets made, $vst3_presets .vstpreset files and $lv2_presets LV2 preset files (with the manifest) in the package"
+[ "$presets" -gt 0 ] && [ "$vst3_presets" -eq "$presets" ] && [ "$lv2_presets" -eq $((presets + 1)) ] ||
+    { echo "FAIL: the package's preset files do not match the $presets presets made"; fail=1; }
 # Nothing outside /usr.
 outside=$(cd "$work/root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 [ -z "$outside" ] || { echo "FAIL: the package installs outside /usr: $outside"; fail=1; }

@@ -10,13 +10,16 @@ installed tree (the unpacked .deb) as VST3 or LV2 and checks what a user would h
   session     a session saved with every parameter away from its default and AUTO GAIN's learned
               correction reopens with every parameter, the same correction in the plug-in's
               state, and the same sound as before saving
+  presets     (LV2) Ardour lists every factory preset from the preset bundle the package
+              installed, and loading one by its name sets every parameter to the preset's value
 
 Ardour 7.3 sometimes aborts while tearing a headless session down, after the work is done and
 with or without Vesk. Each check is therefore judged from what the Lua script printed and the
 files it wrote, never from Ardour's exit status, and nothing is ever retried.
 
-usage: run_suite.py --root ROOT --format VST3|LV2 --work DIR
-       (ROOT holds usr/bin/vesk-render, usr/lib/vst3/Vesk.vst3 and usr/lib/lv2/Vesk.lv2)
+usage: run_suite.py --root ROOT --format VST3|LV2 --work DIR [--values VALUES_TSV]
+       (ROOT holds usr/bin/vesk-render, usr/lib/vst3/Vesk.vst3 and usr/lib/lv2/Vesk.lv2;
+       VALUES_TSV is the build's presets/values.tsv: preset, parameter id, plain value)
 """
 import argparse
 import math
@@ -41,6 +44,8 @@ SETTLED_TOLERANCE = 1e-4
 ARDOUR_LUA = "ardour7-lua"
 VST3_SCANNER = "/usr/lib/ardour7/ardour-vst3-scanner"
 
+# Parameters whose values are choice indices or switches: a preset sets them exactly.
+DISCRETE = {"model", "timing", "ratio", "density", "xfmr", "schpf", "channel", "meter", "agc", "bypass"}
 IDS = ["model", "compress", "makeup", "timing", "attack", "recovery", "ratio", "density", "xfmr",
        "punch", "drive", "tone", "schpf", "mix", "channel", "meter", "cal", "agc", "bypass"]
 
@@ -192,8 +197,8 @@ def saved_states(session_dir, snapshot_file):
 
 
 # ---------------------------------------------------------------- running Ardour
-def run_ardour(phase, fmt, env, work, session, out, log):
-    env = dict(env, VESK_FORMAT=fmt, VESK_PHASE=phase, VESK_SESSION=session, VESK_OUT=out)
+def run_ardour(phase, fmt, env, work, session, out, log, **extra):
+    env = dict(env, VESK_FORMAT=fmt, VESK_PHASE=phase, VESK_SESSION=session, VESK_OUT=out, **extra)
     started = time.monotonic()
     proc = subprocess.run([ARDOUR_LUA, os.path.join(HERE, "vesk-in-ardour.lua")], env=env, cwd=work,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=150)
@@ -214,6 +219,54 @@ def facts_of(facts, *head):
     return [f[len(head):] for f in facts if f[:len(head)] == list(head)]
 
 
+def read_values(path):
+    """{preset name: {parameter id: plain value}} in the file's order, from values.tsv."""
+    presets = {}
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().splitlines()[1:]:
+            name, pid, value = line.split("\t")
+            presets.setdefault(name, {})[pid] = float(value)
+    return presets
+
+
+def check_presets(values_path, lv2, env, work, out, log, check):
+    """The factory presets in Ardour, from the bundle in the installed tree (LV2_PATH holds
+    nothing else): every preset listed for Vesk, and two of them loaded by name."""
+    wanted = read_values(values_path)
+    manifest = open(os.path.join(lv2, "Vesk-presets.lv2", "manifest.ttl"), encoding="utf-8").read()
+    installed = re.findall(r'rdfs:label "((?:[^"\\]|\\.)*)"', manifest)
+    check(sorted(installed) == sorted(wanted) and len(wanted) > 0,
+          "presets: the installed bundle's manifest names the %d presets the build made" % len(wanted))
+    # The two presets that differ in the most parameters (the first pair on a tie): loading the
+    # second over the first must move every one of those.
+    names = list(wanted)
+    pair = max(((a, b) for i, a in enumerate(names) for b in names[i + 1:]),
+               key=lambda ab: sum(wanted[ab[0]][k] != wanted[ab[1]][k] for k in IDS))
+    session = os.path.join(work, "presets-session")
+    shutil.rmtree(session, ignore_errors=True)
+    facts = run_ardour("presets", "LV2", env, work, session, out, log, VESK_PRESETS="|".join(pair))
+    listed = {" ".join(f[1:]) for f in facts_of(facts, "preset", "factory")}
+    missing = [n for n in names if n not in listed]
+    check(not missing, "presets: Ardour lists all %d factory presets for Vesk (missing: %s; it lists %d factory, %d user)"
+          % (len(names), missing, len(listed), len(facts_of(facts, "preset", "user"))))
+    # Ardour's LV2 property controls do not follow a state the plug-in restores (they read 0
+    # after a preset, as after a reopened session), so the values are read from what the
+    # plug-in itself saved into the snapshot taken right after each preset was loaded.
+    loaded = facts_of(facts, "loaded")
+    snapshots = [" ".join(f) for f in facts_of(facts, "saved")]
+    for i, name in enumerate(pair):
+        ok = i < len(loaded) and loaded[i][0] == "true" and " ".join(loaded[i][1:]) == name
+        snapshot = next((s for s in snapshots if s.endswith("/" + name + ".ardour")), None)
+        states = saved_states(session, snapshot) if ok and snapshot else []
+        params = states[0][1] if len(states) == 1 else {}
+        off = {k: (params.get(k), w) for k, w in wanted[name].items()
+               if params.get(k) is None
+               or (params[k] != w if k in DISCRETE else abs(params[k] - w) > 1e-4 * max(1.0, abs(w)))}
+        check(ok and len(states) == 1 and len(params) == len(IDS) and not off,
+              "presets: \"%s\" loaded by name in Ardour sets all %d parameters to the preset's values "
+              "(loaded: %s; off: %s)" % (name, len(wanted[name]), loaded[i] if i < len(loaded) else None, off))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
@@ -221,6 +274,7 @@ def main():
     ap.add_argument("--work", required=True)
     ap.add_argument("--block", type=int, default=256)
     ap.add_argument("--seconds", type=float, default=8.0)
+    ap.add_argument("--values", help="the build's presets/values.tsv (LV2: check the factory presets)")
     args = ap.parse_args()
     fmt, root = args.format, os.path.abspath(args.root)
     started = time.monotonic()
@@ -374,6 +428,9 @@ def main():
     start_db = 20 * math.log10(max(1e-12, rms(again[:settle])) / max(1e-12, rms(learned[:settle])))
     check(abs(start_db) < 0.5, "session: the first 2 s after reopening is within 0.5 dB of the saved session's "
           "(%.3f dB; largest sample difference %.3g)" % (start_db, compare(again[:settle], learned[:settle])[0]))
+
+    if fmt == "LV2" and args.values:
+        check_presets(args.values, lv2, env, work, out, log, check)
 
     log("%s suite: %.1f s, %d failure(s)" % (fmt, time.monotonic() - started, len(failures)))
     return 1 if failures else 0

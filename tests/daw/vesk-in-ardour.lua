@@ -6,8 +6,12 @@
 --                   "bypass": reopen, switch the host's bypass, export
 --                   "learn":  reopen, set B, play the take so AUTO GAIN learns, save, export
 --                   "reopen": reopen, read every parameter back, save a snapshot, export
+--                   "presets": (LV2) a session of its own: insert Vesk, list the presets Ardour
+--                             offers for it, load each of VESK_PRESETS by its label and save
+--                             a snapshot named after it; no audio, no export
 --      VESK_SESSION the session folder; VESK_OUT the export folder
 --      VESK_BLOCK   the host block size; VESK_SECONDS how much audio to record
+--      VESK_PRESETS preset labels separated by "|" (the "presets" phase)
 --
 -- Everything the checks need is printed as lines beginning with "VESK " (one fact per line)
 -- or written as files, before the session is closed: Ardour 7.3's teardown sometimes aborts
@@ -151,7 +155,31 @@ local function roll(from, to)
   while Session:transport_rolling() do ARDOUR.LuaAPI.usleep(10000) end
 end
 
-if phase == "create" then
+if phase == "presets" then
+  -- Factory presets as a user meets them: the list Ardour shows for the plug-in, and a preset
+  -- loaded from it by name. What the preset set is read from the plug-in's own saved state
+  -- in each snapshot (run_suite.py says why).
+  assert(create_session(sessionDir, "presets", rate), "cannot create the session")
+  local track = Session:new_audio_track(2, 2, nil, 1, "Vesk", -1, ARDOUR.TrackMode.Normal, true):front()
+  local proc = ARDOUR.LuaAPI.new_plugin(Session, "Vesk", pluginType, "")
+  assert(not proc:isnil(), "Ardour does not find Vesk as " .. format)
+  assert(track:add_processor_by_index(proc, 0, nil, true), "cannot insert Vesk")
+  local plugin = proc:to_insert():plugin(0)
+  for record in plugin:get_info():get_presets(false):iter() do
+    say("preset", record.user and "user" or "factory", record.uri, record.label)
+  end
+  for label in (os.getenv("VESK_PRESETS") or ""):gmatch("[^|]+") do
+    local record = plugin:preset_by_label(label)
+    if record then
+      say("loaded", tostring(plugin:load_preset(record)), plugin:last_preset().label)
+      ARDOUR.LuaAPI.usleep(100000)
+      save(label)
+    else
+      say("loaded", "missing", label)
+    end
+  end
+  say("ready", phase)
+elseif phase == "create" then
   assert(create_session(sessionDir, "vesk", rate), "cannot create the session")
   say("block", Session:get_block_size())
   local track = Session:new_audio_track(2, 2, nil, 1, "Vesk", -1, ARDOUR.TrackMode.Normal, true):front()
