@@ -8,6 +8,7 @@
 #   <prefix>/bin/vesk-render             the offline renderer
 #   <prefix>/share/applications/vesk.desktop, share/icons/hicolor/scalable/apps/vesk.svg
 #   <prefix>/share/man/man1/vesk-render.1.gz
+#   <prefix>/share/doc/vesk/fonts/         the licences of the fonts built into the faceplate
 #
 # With the prefix /usr, hosts find both bundles without any setting (/usr/lib/vst3 and
 # /usr/lib/lv2 are on every Linux host's default search path). scripts/install.sh maps the
@@ -31,6 +32,14 @@ install(TARGETS vesk-render RUNTIME DESTINATION bin COMPONENT cli)
 
 install(FILES ${VESK_PACKAGING_DIR}/vesk.desktop DESTINATION share/applications COMPONENT app)
 install(FILES ${VESK_PACKAGING_DIR}/vesk.svg DESTINATION share/icons/hicolor/scalable/apps COMPONENT app)
+
+# The faceplate's fonts are built into the binaries; their licence asks that their copyright
+# notices and licence travel with them.
+install(FILES ${PROJECT_SOURCE_DIR}/widgets/fonts/Lato.copyright
+              ${PROJECT_SOURCE_DIR}/widgets/fonts/LeagueSpartan.copyright
+              ${PROJECT_SOURCE_DIR}/widgets/fonts/OSP-DIN.copyright
+              ${PROJECT_SOURCE_DIR}/widgets/fonts/OSP-DIN.OFL-1.1.txt
+        DESTINATION share/doc/vesk/fonts COMPONENT plugins)
 
 # Manual pages are shipped compressed, as man and Debian expect.
 set(vesk_man_gz ${CMAKE_CURRENT_BINARY_DIR}/packaging/vesk-render.1.gz)
