@@ -18,26 +18,31 @@ const std::vector<Preset>& factory()
 
 juce::String apply (const Preset& preset, juce::AudioProcessorValueTreeState& parameters)
 {
-    // Check everything first: a preset that cannot be read whole changes nothing.
+    // Read everything first: a preset that cannot be read whole changes nothing.
     const auto name = juce::String::fromUTF8 (preset.name.c_str());
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> values;
     for (const auto& [id, text] : preset.values)
     {
         auto* parameter = parameters.getParameter (juce::String (id));
         if (parameter == nullptr)
             return "\"" + name + "\": unknown parameter \"" + juce::String (id) + "\"";
-        if (! tools::readTypedValue (*parameter, juce::String::fromUTF8 (text.c_str())).has_value())
-            return "\"" + name + "\": \"" + juce::String::fromUTF8 (text.c_str()) + "\" is not a value for " + juce::String (id);
+        const auto typed = juce::String::fromUTF8 (text.c_str());
+        const auto value = tools::readTypedValue (*parameter, typed);
+        if (! value.has_value())
+            return "\"" + name + "\": \"" + typed + "\" is not a value for " + juce::String (id);
+        values.emplace_back (parameter, *value);
     }
 
+    auto set = [] (juce::RangedAudioParameter& parameter, float normalised) {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (normalised);
+        parameter.endChangeGesture();
+    };
     for (const char* id : params::ids)
         if (auto* parameter = parameters.getParameter (id))
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (parameter->getDefaultValue());
-            parameter->endChangeGesture();
-        }
-    for (const auto& [id, text] : preset.values)
-        tools::setFromText (*parameters.getParameter (juce::String (id)), juce::String::fromUTF8 (text.c_str()));
+            set (*parameter, parameter->getDefaultValue());
+    for (const auto& [parameter, normalised] : values)
+        set (*parameter, normalised);
     return {};
 }
 } // namespace vesk::presets

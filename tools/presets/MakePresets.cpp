@@ -49,10 +49,11 @@ Values valuesOf (const Preset& preset)
     {
         auto* parameter = processor.valueTree.getParameter (id);
         values.names.push_back (parameter->getName (64));
-        values.normalised.push_back (parameter->getValue());
         const auto& range = parameter->getNormalisableRange();
-        values.linear.push_back ((processor.valueTree.getRawParameterValue (id)->load() - range.start) / (range.end - range.start));
-        values.plain.push_back (processor.valueTree.getRawParameterValue (id)->load());
+        const float plain = processor.valueTree.getRawParameterValue (id)->load();
+        values.normalised.push_back (parameter->getValue());
+        values.linear.push_back ((plain - range.start) / (range.end - range.start));
+        values.plain.push_back (plain);
     }
     return values;
 }
@@ -144,9 +145,7 @@ void writeLv2 (const std::vector<Preset>& presets, const std::vector<Values>& va
     LilvWorld* world = lilv_world_new();
     vesk::presets::LilvUrids urids;
     // Hosts list the presets from the manifest alone; each preset's file holds its state.
-    juce::String manifest ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
-                           "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
-                           "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n");
+    juce::String manifest (turtlePrefixes);
     for (size_t p = 0; p < presets.size(); ++p)
     {
         auto instance = instantiate (format, lv2PluginUri);
@@ -174,8 +173,8 @@ void writeLv2 (const std::vector<Preset>& presets, const std::vector<Values>& va
         lilv_free (text);
         if (! written)
             throw Failure { "cannot write " + destination.getFullPathName() };
-        manifest << "\n<" << uri << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" << lv2PluginUri << "> ;\n"
-                 << "\trdfs:label \"" << turtleString (presets[p].name) << "\" ;\n\trdfs:seeAlso <" << file << "> .\n";
+        manifest << "<" << uri << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" << lv2PluginUri << "> ;\n"
+                 << "\trdfs:label \"" << turtleString (presets[p].name) << "\" ;\n\trdfs:seeAlso <" << file << "> .\n\n";
     }
     if (! presetBundle.getChildFile ("manifest.ttl").replaceWithText (manifest))
         throw Failure { "cannot write the LV2 preset manifest" };
