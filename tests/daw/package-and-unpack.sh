@@ -23,7 +23,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.tx
 [ "$(field Version)" = "$version" ] || { echo "FAIL: version $(field Version), the project's is $version"; fail=1; }
 # dpkg-shlibdeps computed the dependencies: libc6 and the libraries the binaries link.
 field Depends | grep -q 'libc6 (>=' || { echo "FAIL: Depends lacks the computed libc6 dependency"; fail=1; }
-for path in "usr/lib/vst3/Vesk.vst3/Contents/$(uname -m)-linux/Vesk.so" usr/lib/lv2/Vesk.lv2/libVesk.so \
+for path in "usr/lib/vst3/Vesk.vst3/Contents/$(uname -m)-linux/Vesk.so" usr/lib/lv2/Vesk.lv2/Vesk.so \
             usr/lib/lv2/Vesk.lv2/manifest.ttl usr/lib/lv2/Vesk-presets.lv2/manifest.ttl usr/bin/vesk usr/bin/vesk-render \
             usr/share/applications/vesk.desktop usr/share/icons/hicolor/scalable/apps/vesk.svg \
             usr/share/man/man1/vesk-render.1.gz; do

@@ -177,17 +177,25 @@ def states_in(blob):
     return found
 
 
+LV2_AGC_RE = re.compile(rb'vesk#agcDb>\s+"?([-+0-9.eE]+)')
+
+
 def saved_states(session_dir, snapshot_file):
     """(agcDb, {parameter id: value}) of each Vesk state that the snapshot holds. A VST3 chunk sits
-    inside the snapshot file; LV2 state lives in the plug-in's state folder that the snapshot names."""
+    inside the snapshot file. The LV2's parameters are its control ports, which Ardour saves
+    itself; the plug-in's own LV2 state (in the folder the snapshot names) holds the correction."""
     text = open(snapshot_file, "rb").read()
     docs = states_in(text)
     if not docs:
+        states = []
         for proc_id, state_dir in re.findall(rb'<Processor id="(\d+)"[^>]*?type="lv2".*?state-dir="([^"]+)"', text, re.S):
             folder = os.path.join(session_dir, "plugins", proc_id.decode(), state_dir.decode())
             for root, _, files in os.walk(folder):
                 for name in files:
-                    docs += states_in(open(os.path.join(root, name), "rb").read())
+                    found = LV2_AGC_RE.search(open(os.path.join(root, name), "rb").read())
+                    if found:
+                        states.append((float(found.group(1)), None))
+        return states
     states = []
     for doc in docs:
         agc = re.search(rb'agcDb="([^"]+)"', doc)
@@ -249,21 +257,15 @@ def check_presets(values_path, lv2, env, work, out, log, check):
     missing = [n for n in names if n not in listed]
     check(not missing, "presets: Ardour lists all %d factory presets for Vesk (missing: %s; it lists %d factory, %d user)"
           % (len(names), missing, len(listed), len(facts_of(facts, "preset", "user"))))
-    # Ardour's LV2 property controls do not follow a state the plug-in restores (they read 0
-    # after a preset, as after a reopened session), so the values are read from what the
-    # plug-in itself saved into the snapshot taken right after each preset was loaded.
     loaded = facts_of(facts, "loaded")
-    snapshots = [" ".join(f) for f in facts_of(facts, "saved")]
     for i, name in enumerate(pair):
         ok = i < len(loaded) and loaded[i][0] == "true" and " ".join(loaded[i][1:]) == name
-        snapshot = next((s for s in snapshots if s.endswith("/" + name + ".ardour")), None)
-        states = saved_states(session, snapshot) if ok and snapshot else []
-        params = states[0][1] if len(states) == 1 else {}
+        params = {f[0]: float(f[1]) for f in facts_of(facts, "param", "preset%d" % (i + 1))}
         off = {k: (params.get(k), w) for k, w in wanted[name].items()
                if params.get(k) is None
                or (params[k] != w if k in DISCRETE else abs(params[k] - w) > 1e-4 * max(1.0, abs(w)))}
-        check(ok and len(states) == 1 and len(params) == len(IDS) and not off,
-              "presets: \"%s\" loaded by name in Ardour sets all %d parameters to the preset's values "
+        check(ok and len(params) == len(IDS) and not off,
+              "presets: \"%s\" loaded by name in Ardour sets all %d of Ardour's controls to the preset's values "
               "(loaded: %s; off: %s)" % (name, len(wanted[name]), loaded[i] if i < len(loaded) else None, off))
 
 
@@ -380,8 +382,8 @@ def main():
              20 * math.log10(max(1e-12, rms(dry)))))
 
     # --- host bypass == the input, lined up by Ardour's compensation of 47 samples
-    # VST3: Ardour's bypass is the plug-in's own bypass parameter. LV2: JUCE's LV2 plug-in has no
-    # designated enable port, so Ardour bypasses it itself (still compensating its latency).
+    # VST3: Ardour's bypass is the plug-in's own bypass parameter. LV2: Ardour switches the
+    # plug-in's designated enable port, and Vesk bypasses itself as the VST3 does.
     if fmt == "VST3":
         bypass_param = facts_of(bypassed, "bypass-param")
         check(bypass_param and float(bypass_param[0][0]) == 1.0,
@@ -393,16 +395,17 @@ def main():
           % (diff, lag, facts_of(bypassed, "latency", "bypassed", "insert")[0][0]))
 
     # --- the saved session
-    # What the plug-in itself saved, before and after reopening: all nineteen values in their
-    # own units, and the AUTO GAIN correction.
+    # What the plug-in itself saved, before and after reopening: the AUTO GAIN correction, and
+    # (VST3) all nineteen values in their own units.
     before = saved_states(session, facts_of(learned_run, "saved")[0][0])
     after = saved_states(session, facts_of(reopened, "saved")[0][0])
     check(len(before) == 1 and len(after) == 1, "session: one Vesk state in each snapshot (%d, %d)" % (len(before), len(after)))
     if len(before) == 1 and len(after) == 1:
         (agc_before, params_before), (agc_after, params_after) = before[0], after[0]
-        differ = [k for k in IDS if params_before.get(k) != params_after.get(k)]
-        check(sorted(params_before) == sorted(IDS) and not differ,
-              "session: all nineteen parameters come back, as the plug-in saves them (differ: %s)" % differ)
+        if fmt == "VST3":
+            differ = [k for k in IDS if params_before.get(k) != params_after.get(k)]
+            check(sorted(params_before) == sorted(IDS) and not differ,
+                  "session: all nineteen parameters come back, as the plug-in saves them (differ: %s)" % differ)
         check(agc_before is not None and abs(agc_before) > 0.5,
               "session: the saved state holds AUTO GAIN's learned correction (agcDb %s dB)" % agc_before)
         check(agc_after is not None and agc_before is not None and abs(agc_after - agc_before) <= 1e-6,
@@ -411,9 +414,8 @@ def main():
     back = [float(f[1]) for f in facts_of(reopened, "param", "reopened")]
     off = [IDS[i] for i, (a, w) in enumerate(zip(saved, SET_B[fmt])) if abs(a - w) > 1e-3 * max(1.0, abs(w))]
     check(len(saved) == 19 and not off, "session: the saved values are set B, away from the defaults (off: %s)" % off)
-    if fmt == "VST3":   # Ardour's LV2 property controls do not follow a restored state; the state above does
-        moved = [IDS[i] for i, (a, b) in enumerate(zip(saved, back)) if abs(a - b) > 1e-4]
-        check(len(back) == 19 and not moved, "session: the host reads the same nineteen values after reopening (moved: %s)" % moved)
+    moved = [IDS[i] for i, (a, b) in enumerate(zip(saved, back)) if abs(a - b) > 1e-4]
+    check(len(back) == 19 and not moved, "session: the host reads the same nineteen values after reopening (moved: %s)" % moved)
 
     # The sound: the reopened session against the export made right after saving. Both play
     # with the correction from their first block; the first two seconds may differ a little

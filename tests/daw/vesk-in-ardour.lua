@@ -7,8 +7,8 @@
 --                   "learn":  reopen, set B, play the take so AUTO GAIN learns, save, export
 --                   "reopen": reopen, read every parameter back, save a snapshot, export
 --                   "presets": (LV2) a session of its own: insert Vesk, list the presets Ardour
---                             offers for it, load each of VESK_PRESETS by its label and save
---                             a snapshot named after it; no audio, no export
+--                             offers for it, load each of VESK_PRESETS by its label and read
+--                             Ardour's controls; no audio, no export
 --      VESK_SESSION the session folder; VESK_OUT the export folder
 --      VESK_BLOCK   the host block size; VESK_SECONDS how much audio to record
 --      VESK_PRESETS preset labels separated by "|" (the "presets" phase)
@@ -47,36 +47,15 @@ local sets = {
         LV2  = { 2, 8.5, -3, 2, 12, 1.5, 4, 1, 1, 25, 0, 3.5, 6, 60, 1, 1, -12, 1, 0 } },
 }
 
--- VST3 parameters are Ardour's plug-in parameters by index. JUCE's LV2 parameters are LV2
--- patch properties, which Ardour exposes as property controls named after the property's URI
--- (the plug-in's URI, a colon and the parameter ID).
-local function propertyControls(proc)
-  local byName = {}
-  local automatable = proc:to_automatable()
-  for p in automatable:all_automatable_params():iter() do
-    local control = automatable:automation_control(p, false)
-    if not control:isnil() then byName[control:name()] = control end
-  end
-  local controls = {}
-  for i, id in ipairs(ids) do
-    controls[i] = byName["property-https://corvale.audio/plugins/vesk:" .. id]
-    assert(controls[i], "Ardour shows no control for " .. id)
-  end
-  return controls
-end
-
+-- Vesk's parameters are Ardour's plug-in parameters by index in both formats (the VST3's
+-- parameters, the LV2's control ports, in the same order).
 local function setAll(proc, values)
-  if format == "LV2" then
-    for i, control in ipairs(propertyControls(proc)) do control:set_value(values[i], PBD.GroupControlDisposition.NoGroup) end
-    return
-  end
   for i, v in ipairs(values) do
     assert(ARDOUR.LuaAPI.set_processor_param(proc, i - 1, v), "cannot set " .. ids[i])
   end
 end
 
 local function getParam(proc, index)
-  if format == "LV2" then return propertyControls(proc)[index + 1]:get_value() end
   return ARDOUR.LuaAPI.get_processor_param(proc, index)
 end
 
@@ -157,8 +136,7 @@ end
 
 if phase == "presets" then
   -- Factory presets as a user meets them: the list Ardour shows for the plug-in, and a preset
-  -- loaded from it by name. What the preset set is read from the plug-in's own saved state
-  -- in each snapshot (run_suite.py says why).
+  -- loaded from it by name, after which Ardour's own controls show the preset's values.
   assert(create_session(sessionDir, "presets", rate), "cannot create the session")
   local track = Session:new_audio_track(2, 2, nil, 1, "Vesk", -1, ARDOUR.TrackMode.Normal, true):front()
   local proc = ARDOUR.LuaAPI.new_plugin(Session, "Vesk", pluginType, "")
@@ -168,12 +146,14 @@ if phase == "presets" then
   for record in plugin:get_info():get_presets(false):iter() do
     say("preset", record.user and "user" or "factory", record.uri, record.label)
   end
+  local n = 0
   for label in (os.getenv("VESK_PRESETS") or ""):gmatch("[^|]+") do
     local record = plugin:preset_by_label(label)
+    n = n + 1
     if record then
       say("loaded", tostring(plugin:load_preset(record)), plugin:last_preset().label)
       ARDOUR.LuaAPI.usleep(100000)
-      save(label)
+      sayParams("preset" .. n, proc)
     else
       say("loaded", "missing", label)
     end
@@ -222,7 +202,8 @@ else
   ARDOUR.LuaAPI.usleep(300000)
 
   if phase == "bypass" then
-    -- The host's bypass: Ardour switches the plug-in's own bypass parameter.
+    -- The host's bypass: Ardour switches the plug-in's own bypass (the VST3's bypass
+    -- parameter, the LV2's enabled port).
     proc:to_insert():enable(false)
     ARDOUR.LuaAPI.usleep(200000)
     say("enabled", tostring(proc:to_insert():enabled()))

@@ -1,114 +1,82 @@
+#include "Lv2Host.h"
 #include "Parameters.h"
 #include "VeskProcessor.h"
 #include <gtest/gtest.h>
-#include <lilv/lilv.h>
+#include <algorithm>
 #include <cmath>
-#include <map>
 
-// What an LV2 host learns from Vesk.lv2's TTL must agree with the plug-in: each choice and
-// switch lists its values as the same plain numbers its range uses, labelled with the
-// plug-in's own texts, and the plug-in says it is a compressor.
+// What an LV2 host learns from Vesk.lv2, read through lilv as hosts read it: every parameter
+// is a control port in the VST3's order, with the parameter's own range, default, unit and
+// texts, and the plug-in requires nothing of the host.
 namespace
 {
-const std::string pluginUri = "https://corvale.audio/plugins/vesk";
+using lv2test::pluginUri;
 const std::string lv2 = "http://lv2plug.in/ns/lv2core#";
-const std::string rdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
-const std::string rdfs = "http://www.w3.org/2000/01/rdf-schema#";
+const std::string units = "http://lv2plug.in/ns/extensions/units#";
 
-struct ScalePoint
+struct Bundle : lv2test::World
 {
-    float value;
-    std::string label;
-};
+    Bundle() : World ({ VESK_LV2_BUNDLE }) {}
 
-struct DescribedParameter
-{
-    float minimum = NAN, maximum = NAN, defaultValue = NAN;
-    std::vector<ScalePoint> scalePoints;
-};
-
-// The bundle read once through lilv, as hosts read it.
-class Bundle
-{
-public:
-    Bundle() : world (lilv_world_new())
+    std::vector<std::string> all (const LilvNode* subject, const std::string& predicate)
     {
-        const std::string folder = juce::File (VESK_LV2_BUNDLE).getFullPathName().toStdString() + "/";
-        LilvNode* bundleUri = lilv_new_file_uri (world, nullptr, folder.c_str());
-        lilv_world_load_bundle (world, bundleUri);
-        lilv_node_free (bundleUri);
-        LilvNode* uri = lilv_new_uri (world, pluginUri.c_str());
-        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
-        lilv_world_load_resource (world, uri);
-        lilv_node_free (uri);
-    }
-    ~Bundle() { lilv_world_free (world); }
-
-    const LilvPlugin* get() const { return plugin; }
-
-    // Every class the bundle declares the plug-in to be.
-    std::vector<std::string> pluginTypes() const
-    {
-        std::vector<std::string> types;
-        LilvNode* subject = lilv_new_uri (world, pluginUri.c_str());
-        LilvNode* type = lilv_new_uri (world, (rdf + "type").c_str());
-        LilvNodes* found = lilv_world_find_nodes (world, subject, type, nullptr);
-        LILV_FOREACH (nodes, i, found)
-            types.push_back (lilv_node_as_uri (lilv_nodes_get (found, i)));
-        lilv_nodes_free (found);
-        lilv_node_free (type);
-        lilv_node_free (subject);
-        return types;
-    }
-
-    DescribedParameter parameter (const juce::String& id) const
-    {
-        DescribedParameter p;
-        LilvNode* subject = lilv_new_uri (world, (pluginUri + ":" + id.toStdString()).c_str());
-        p.minimum = number (subject, lv2 + "minimum");
-        p.maximum = number (subject, lv2 + "maximum");
-        p.defaultValue = number (subject, lv2 + "default");
-        LilvNode* scalePoint = lilv_new_uri (world, (lv2 + "scalePoint").c_str());
-        LilvNodes* points = lilv_world_find_nodes (world, subject, scalePoint, nullptr);
-        LILV_FOREACH (nodes, i, points)
-        {
-            const LilvNode* point = lilv_nodes_get (points, i);
-            p.scalePoints.push_back ({ number (point, rdf + "value"), text (point, rdfs + "label") });
-        }
-        std::sort (p.scalePoints.begin(), p.scalePoints.end(), [] (auto& a, auto& b) { return a.value < b.value; });
-        lilv_nodes_free (points);
-        lilv_node_free (scalePoint);
-        lilv_node_free (subject);
-        return p;
-    }
-
-private:
-    LilvNode* value (const LilvNode* subject, const std::string& predicate) const
-    {
-        LilvNode* p = lilv_new_uri (world, predicate.c_str());
-        LilvNode* v = lilv_world_get (world, subject, p, nullptr);
+        std::vector<std::string> found;
+        LilvNode* p = uri (predicate);
+        LilvNodes* nodes = lilv_world_find_nodes (get(), subject, p, nullptr);
+        LILV_FOREACH (nodes, i, nodes)
+            found.push_back (lilv_node_as_string (lilv_nodes_get (nodes, i)));
+        lilv_nodes_free (nodes);
         lilv_node_free (p);
-        return v;
-    }
-    float number (const LilvNode* subject, const std::string& predicate) const
-    {
-        LilvNode* v = value (subject, predicate);
-        const float f = v != nullptr && lilv_node_is_float (v) ? lilv_node_as_float (v)
-                      : v != nullptr && lilv_node_is_int (v)   ? float (lilv_node_as_int (v))
-                                                               : NAN;
-        lilv_node_free (v);
-        return f;
-    }
-    std::string text (const LilvNode* subject, const std::string& predicate) const
-    {
-        LilvNode* v = value (subject, predicate);
-        std::string s = v != nullptr ? lilv_node_as_string (v) : "";
-        lilv_node_free (v);
-        return s;
+        return found;
     }
 
-    LilvWorld* world;
-    const LilvPlugin* plugin = nullptr;
+    const LilvPort* port (const std::string& symbol)
+    {
+        LilvNode* s = lilv_new_string (get(), symbol.c_str());
+        const LilvPort* found = lilv_plugin_get_port_by_symbol (plugin(), s);
+        lilv_node_free (s);
+        return found;
+    }
+
+    bool is (const LilvPort* p, const std::string& classUri)
+    {
+        LilvNode* c = uri (classUri);
+        const bool yes = lilv_port_is_a (plugin(), p, c);
+        lilv_node_free (c);
+        return yes;
+    }
+
+    bool hasProperty (const LilvPort* p, const std::string& propertyUri)
+    {
+        LilvNode* c = uri (propertyUri);
+        const bool yes = lilv_port_has_property (plugin(), p, c);
+        lilv_node_free (c);
+        return yes;
+    }
+
+    std::string unitOf (const LilvPort* p)
+    {
+        LilvNode* predicate = uri (units + "unit");
+        LilvNodes* found = lilv_port_get_value (plugin(), p, predicate);
+        std::string text;
+        if (found != nullptr && lilv_nodes_size (found) > 0)
+        {
+            const LilvNode* unit = lilv_nodes_get_first (found);
+            if (lilv_node_is_uri (unit))
+                text = lilv_node_as_uri (unit);
+            else   // a unit of our own: its symbol
+            {
+                LilvNode* symbol = uri (units + "symbol");
+                LilvNode* s = lilv_world_get (get(), unit, symbol, nullptr);
+                text = s != nullptr ? lilv_node_as_string (s) : "?";
+                lilv_node_free (s);
+                lilv_node_free (symbol);
+            }
+        }
+        lilv_nodes_free (found);
+        lilv_node_free (predicate);
+        return text;
+    }
 };
 
 struct JuceRuntime : ::testing::Test
@@ -119,98 +87,160 @@ struct JuceRuntime : ::testing::Test
 
 using Lv2Bundle = JuceRuntime;
 
-TEST_F (Lv2Bundle, IsACompressor)
+TEST_F (Lv2Bundle, IsACompressorThatNeedsNothingOfTheHostAndNamesItsMaker)
 {
-    const Bundle bundle;
-    ASSERT_NE (bundle.get(), nullptr);
-    const auto types = bundle.pluginTypes();
+    Bundle bundle;
+    ASSERT_NE (bundle.plugin(), nullptr);
+    LilvNode* subject = bundle.uri (pluginUri);
+    const auto types = bundle.all (subject, "http://www.w3.org/1999/02/22-rdf-syntax-ns#type");
     EXPECT_NE (std::find (types.begin(), types.end(), lv2 + "CompressorPlugin"), types.end());
+
+    LilvNodes* required = lilv_plugin_get_required_features (bundle.plugin());
+    std::vector<std::string> requiredUris;
+    LILV_FOREACH (nodes, i, required)
+        requiredUris.push_back (lilv_node_as_uri (lilv_nodes_get (required, i)));
+    lilv_nodes_free (required);
+    EXPECT_TRUE (requiredUris.empty());
+    const auto optional = bundle.all (subject, lv2 + "optionalFeature");
+    EXPECT_NE (std::find (optional.begin(), optional.end(), lv2 + "hardRTCapable"), optional.end());
+
+    LilvNode* name = lilv_plugin_get_name (bundle.plugin());
+    EXPECT_STREQ (lilv_node_as_string (name), "Vesk");
+    lilv_node_free (name);
+    LilvNode* author = lilv_plugin_get_author_name (bundle.plugin());
+    ASSERT_NE (author, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (author), "Corvale");
+    lilv_node_free (author);
+    LilvNode* homepage = lilv_plugin_get_author_homepage (bundle.plugin());
+    ASSERT_NE (homepage, nullptr);
+    EXPECT_STREQ (lilv_node_as_uri (homepage), "https://corvale.audio");
+    lilv_node_free (homepage);
+    EXPECT_EQ (lilv_plugin_get_author_email (bundle.plugin()), nullptr);
+
+    EXPECT_EQ (bundle.all (subject, lv2 + "minorVersion"), std::vector<std::string> { std::to_string (VESK_VERSION_MINOR) });
+    EXPECT_EQ (bundle.all (subject, lv2 + "microVersion"), std::vector<std::string> { std::to_string (VESK_VERSION_MICRO) });
+    EXPECT_EQ (bundle.all (subject, "http://usefulinc.com/ns/doap#license"),
+               std::vector<std::string> { "https://spdx.org/licenses/GPL-3.0-or-later" });
+    lilv_node_free (subject);
 }
 
-TEST_F (Lv2Bundle, ChoicesAndSwitchesListPlainValuesWithThePluginsTexts)
+// Every parameter, as a control port: position, symbol, name, range, default, unit, and for
+// choices and switches every step with the plug-in's own text.
+TEST_F (Lv2Bundle, EveryParameterIsAControlPortWithItsRangeDefaultUnitAndTexts)
 {
-    const Bundle bundle;
-    ASSERT_NE (bundle.get(), nullptr);
+    Bundle bundle;
+    ASSERT_NE (bundle.plugin(), nullptr);
     VeskProcessor processor;
-    int checked = 0;
-    for (const char* id : vesk::params::ids)
+    const std::map<std::string, std::string> expectedUnits {
+        { "makeup", units + "db" }, { "attack", units + "ms" }, { "recovery", units + "s" },
+        { "punch", units + "pc" }, { "mix", units + "pc" }, { "cal", "dBFS" }
+    };
+
+    const auto ports = lilv_plugin_get_num_ports (bundle.plugin());
+    std::vector<float> minimum (ports), maximum (ports), defaults (ports);
+    lilv_plugin_get_port_ranges_float (bundle.plugin(), minimum.data(), maximum.data(), defaults.data());
+
+    for (int i = 0; i < vesk::params::count; ++i)
     {
+        const std::string id = vesk::params::ids[(size_t) i];
+        SCOPED_TRACE (id);
         auto* parameter = processor.valueTree.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        const auto described = bundle.parameter (id);
+        const LilvPort* port = bundle.port (id);
+        ASSERT_NE (port, nullptr);
+        const auto index = lilv_port_get_index (bundle.plugin(), port);
+        EXPECT_EQ (index, (uint32_t) (4 + i));
+        EXPECT_TRUE (bundle.is (port, lv2 + "ControlPort") && bundle.is (port, lv2 + "InputPort"));
+        LilvNode* name = lilv_port_get_name (bundle.plugin(), port);
+        EXPECT_EQ (std::string (lilv_node_as_string (name)), parameter->getName (100).toStdString());
+        lilv_node_free (name);
+
         const auto& range = parameter->getNormalisableRange();
-        EXPECT_EQ (described.minimum, range.start) << id;
-        EXPECT_EQ (described.maximum, range.end) << id;
-        if (! parameter->isDiscrete() || parameter->getNumSteps() >= 1000)
+        EXPECT_EQ (minimum[index], range.start);
+        EXPECT_EQ (maximum[index], range.end);
+        EXPECT_EQ (defaults[index], parameter->convertFrom0to1 (parameter->getDefaultValue()));
+        EXPECT_FALSE (bundle.hasProperty (port, "http://lv2plug.in/ns/ext/port-props#logarithmic"));
+        const auto unit = expectedUnits.find (id);
+        EXPECT_EQ (bundle.unitOf (port), unit != expectedUnits.end() ? unit->second : "");
+
+        const bool choice = dynamic_cast<juce::AudioParameterChoice*> (parameter) != nullptr;
+        const bool toggle = dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr;
+        EXPECT_EQ (bundle.hasProperty (port, lv2 + "integer"), choice || toggle);
+        EXPECT_EQ (bundle.hasProperty (port, lv2 + "enumeration"), choice);
+        EXPECT_EQ (bundle.hasProperty (port, lv2 + "toggled"), toggle);
+
+        std::vector<std::pair<float, std::string>> points;
+        if (LilvScalePoints* found = lilv_port_get_scale_points (bundle.plugin(), port))
         {
-            EXPECT_TRUE (described.scalePoints.empty()) << id;
+            LILV_FOREACH (scale_points, p, found)
+            {
+                const LilvScalePoint* point = lilv_scale_points_get (found, p);
+                points.emplace_back (lilv_node_as_float (lilv_scale_point_get_value (point)),
+                                     lilv_node_as_string (lilv_scale_point_get_label (point)));
+            }
+            lilv_scale_points_free (found);
+        }
+        std::sort (points.begin(), points.end());
+        if (! choice && ! toggle)
+        {
+            EXPECT_TRUE (points.empty());
             continue;
         }
-        SCOPED_TRACE (id);
-        ++checked;
-        ASSERT_EQ ((int) described.scalePoints.size(), parameter->getNumSteps());
-        EXPECT_GE (described.defaultValue, described.minimum);
-        EXPECT_LE (described.defaultValue, described.maximum);
-        for (size_t i = 0; i < described.scalePoints.size(); ++i)
+        ASSERT_EQ ((int) points.size(), parameter->getNumSteps());
+        for (size_t s = 0; s < points.size(); ++s)
         {
-            const auto& point = described.scalePoints[i];
-            // Every step of the range, from its start to its end.
-            EXPECT_EQ (point.value, range.start + float (i) * range.interval);
-            EXPECT_EQ (point.label, parameter->getText (parameter->convertTo0to1 (point.value), 1024).toStdString());
+            EXPECT_EQ (points[s].first, float (s));
+            EXPECT_EQ (points[s].second, parameter->getText (parameter->convertTo0to1 (float (s)), 1024).toStdString());
         }
-        EXPECT_EQ (described.scalePoints.back().value, range.end);
     }
-    EXPECT_GE (checked, 8);   // MODEL, TIMING, RATIO, DENSITY, XFMR, DRIVE, CHANNEL, METER and the switches
 }
 
-// A host's generic control for TIMING offers the TTL's scale points; picking "VAR" sends
-// its value, and the plug-in must then be at VAR.
-TEST_F (Lv2Bundle, AChoicePickedByItsScalePointReachesThePlugin)
+TEST_F (Lv2Bundle, TheHostsPortsReportLatencyBypassAndGainReduction)
 {
-    const Bundle bundle;
-    const auto timing = bundle.parameter ("timing");
-    const auto var = std::find_if (timing.scalePoints.begin(), timing.scalePoints.end(),
-                                   [] (const ScalePoint& p) { return p.label == "VAR"; });
-    ASSERT_NE (var, timing.scalePoints.end());
+    Bundle bundle;
+    ASSERT_NE (bundle.plugin(), nullptr);
+    const auto designated = [&] (const char* designation)
+    {
+        LilvNode* d = bundle.uri (designation);
+        const LilvPort* p = lilv_plugin_get_port_by_designation (bundle.plugin(), nullptr, d);
+        lilv_node_free (d);
+        return p;
+    };
+    const LilvPort* enabled = designated ("http://lv2plug.in/ns/lv2core#enabled");
+    ASSERT_NE (enabled, nullptr);
+    EXPECT_TRUE (bundle.is (enabled, lv2 + "InputPort"));
+    EXPECT_TRUE (bundle.hasProperty (enabled, lv2 + "toggled"));
+    ASSERT_NE (designated ("http://lv2plug.in/ns/lv2core#freeWheeling"), nullptr);
+    const LilvPort* latency = designated ("http://lv2plug.in/ns/lv2core#latency");
+    ASSERT_NE (latency, nullptr);
+    EXPECT_TRUE (bundle.is (latency, lv2 + "OutputPort"));
+    EXPECT_TRUE (bundle.hasProperty (latency, lv2 + "reportsLatency"));
+    const LilvPort* gr = bundle.port ("gr");
+    ASSERT_NE (gr, nullptr);
+    EXPECT_TRUE (bundle.is (gr, lv2 + "OutputPort") && bundle.is (gr, lv2 + "ControlPort"));
+    EXPECT_EQ (bundle.unitOf (gr), units + "db");
 
-    juce::LV2PluginFormat format;
-    format.searchPathsForPlugins (juce::FileSearchPath (juce::File (VESK_LV2_BUNDLE).getParentDirectory().getFullPathName()), false);
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, pluginUri);
-    ASSERT_FALSE (types.isEmpty());
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-    ASSERT_NE (instance, nullptr) << error;
-    instance->prepareToPlay (48000.0, 512);
+    lv2test::Instance instance (bundle, 48000.0);
+    ASSERT_TRUE (instance.valid());
+    std::vector<float> left (64, 0.0f), right (64, 0.0f);
+    instance.process (left, right, { 64 });
+    EXPECT_EQ (instance.get ("latency"), 47.0f);
+}
 
-    juce::AudioProcessorParameter* hostTiming = nullptr;
-    for (auto* p : instance->getParameters())
-        if (p->getName (64) == "Timing")
-            hostTiming = p;
-    ASSERT_NE (hostTiming, nullptr);
-    // The host's control spans the TTL's range; the scale point's value is where it goes.
-    hostTiming->setValue ((var->value - timing.minimum) / (timing.maximum - timing.minimum));
-
-    juce::AudioBuffer<float> buffer (2, 512);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    instance->processBlock (buffer, midi);
-
-    // The plug-in's own saved state says where TIMING is.
-    juce::MemoryBlock hostState;
-    instance->getStateInformation (hostState);
-    const auto ttl = hostState.toString();
-    const auto afterKey = ttl.fromFirstOccurrenceOf ("StateString>", false, false);
-    const auto base64 = afterKey.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
-    juce::MemoryBlock chunk;
-    ASSERT_TRUE (chunk.fromBase64Encoding (base64)) << ttl;
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
-    ASSERT_NE (xml, nullptr);
-    const juce::XmlElement* saved = nullptr;
-    for (auto* child : xml->getChildIterator())
-        if (child->getStringAttribute ("id") == "timing")
-            saved = child;
-    ASSERT_NE (saved, nullptr) << xml->toString();
-    EXPECT_EQ (saved->getDoubleAttribute ("value"), 6.0);   // VAR, the seventh choice
-    instance->releaseResources();
+// The UI is the faceplate, embedded in the host's window, with the plug-in instance itself.
+TEST_F (Lv2Bundle, OffersTheFaceplateAsAnEmbeddableUi)
+{
+    Bundle bundle;
+    ASSERT_NE (bundle.plugin(), nullptr);
+    LilvUIs* uis = lilv_plugin_get_uis (bundle.plugin());
+    ASSERT_EQ (lilv_uis_size (uis), 1u);
+    const LilvUI* ui = lilv_uis_get (uis, lilv_uis_begin (uis));
+    LilvNode* x11 = bundle.uri ("http://lv2plug.in/ns/extensions/ui#X11UI");
+    EXPECT_TRUE (lilv_ui_is_a (ui, x11));
+    lilv_node_free (x11);
+    const auto required = bundle.all (lilv_ui_get_uri (ui), lv2 + "requiredFeature");
+    EXPECT_NE (std::find (required.begin(), required.end(), "http://lv2plug.in/ns/ext/instance-access"), required.end());
+    const auto extensions = bundle.all (lilv_ui_get_uri (ui), lv2 + "extensionData");
+    EXPECT_NE (std::find (extensions.begin(), extensions.end(), "http://lv2plug.in/ns/extensions/ui#idleInterface"), extensions.end());
+    EXPECT_NE (std::find (extensions.begin(), extensions.end(), "http://lv2plug.in/ns/extensions/ui#resize"), extensions.end());
+    lilv_uis_free (uis);
 }

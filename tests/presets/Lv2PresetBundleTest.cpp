@@ -1,67 +1,54 @@
 #include "FactoryPresets.h"
+#include "Lv2Host.h"
 #include "PresetValues.h"
 #include <gtest/gtest.h>
 
-// The LV2 preset bundle the build made, found beside Vesk.lv2 by JUCE's LV2 hosting (lilv),
-// which lists an LV2 plug-in's presets as its programs and loads one by restoring its state.
+// The LV2 preset bundle the build made, found beside Vesk.lv2 and applied through lilv's own
+// state API, as LV2 hosts list and load presets: each sets exactly its nineteen port values.
 namespace
 {
-using vesk::presets::factory;
-
-const juce::String pluginUri = "https://corvale.audio/plugins/vesk";
-
-std::unique_ptr<juce::AudioPluginInstance> loadWithPresets (juce::LV2PluginFormat& format)
+struct JuceRuntime : ::testing::Test
 {
-    juce::FileSearchPath path;
-    path.add (juce::File (VESK_LV2_BUNDLE).getParentDirectory());
-    path.add (presettest::lv2PresetBundle().getParentDirectory());
-    format.searchPathsForPlugins (path, false);
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, pluginUri);
-    if (types.isEmpty())
-        return nullptr;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
-    EXPECT_NE (instance, nullptr) << error;
-    return instance;
-}
-
-// The plug-in's own chunk inside the LV2 state the host saves (JUCE's LV2 wrapper keeps it
-// as one base64 string property).
-juce::MemoryBlock pluginChunk (juce::AudioPluginInstance& instance)
-{
-    juce::MemoryBlock saved;
-    instance.getStateInformation (saved);
-    const auto turtle = saved.toString();
-    const auto text = turtle.fromFirstOccurrenceOf (pluginUri + ":StateString>", false, false)
-                          .fromFirstOccurrenceOf ("\"", false, false)
-                          .upToFirstOccurrenceOf ("\"", false, false);
-    juce::MemoryBlock chunk;
-    chunk.fromBase64Encoding (text);
-    return chunk;
-}
+    juce::ScopedJuceInitialiser_GUI juce;
+};
 } // namespace
 
-TEST (Lv2PresetBundle, TheHostListsEveryPresetAndEachSetsExactlyItsSourceValues)
+using Lv2PresetBundle = JuceRuntime;
+
+TEST_F (Lv2PresetBundle, LilvListsEveryPresetAndEachSetsExactlyItsSourceValues)
 {
-    juce::LV2PluginFormat format;
-    auto instance = loadWithPresets (format);
-    ASSERT_NE (instance, nullptr);
-    instance->prepareToPlay (48000.0, 512);
+    lv2test::World world ({ VESK_LV2_BUNDLE, presettest::lv2PresetBundle().getFullPathName().toStdString() });
+    ASSERT_NE (world.plugin(), nullptr);
+    lv2test::Instance instance (world, 48000.0);
+    ASSERT_TRUE (instance.valid());
 
-    juce::StringArray programs;
-    for (int i = 0; i < instance->getNumPrograms(); ++i)
-        programs.add (instance->getProgramName (i));
-
-    for (const auto& preset : factory())
+    LilvNode* presetClass = world.uri ("http://lv2plug.in/ns/ext/presets#Preset");
+    LilvNodes* presets = lilv_plugin_get_related (world.plugin(), presetClass);
+    std::map<std::string, std::map<std::string, float>> applied;
+    LILV_FOREACH (nodes, i, presets)
     {
-        const int index = programs.indexOf (juce::String::fromUTF8 (preset.name.c_str()));
-        ASSERT_GE (index, 0) << preset.name << " is not among " << programs.joinIntoString (", ");
-        instance->setCurrentProgram (index);
-        const auto got = presettest::inChunk (pluginChunk (*instance));
+        const LilvNode* node = lilv_nodes_get (presets, i);
+        lilv_world_load_resource (world.get(), node);
+        LilvState* state = lilv_state_new_from_world (world.get(), world.urids().map(), node);
+        ASSERT_NE (state, nullptr) << lilv_node_as_uri (node);
+        applied[lilv_state_get_label (state) != nullptr ? lilv_state_get_label (state) : "?"] = instance.apply (state);
+        lilv_state_free (state);
+    }
+    lilv_nodes_free (presets);
+    lilv_node_free (presetClass);
+
+    EXPECT_EQ (applied.size(), vesk::presets::factory().size());
+    for (const auto& preset : vesk::presets::factory())
+    {
+        SCOPED_TRACE (preset.name);
+        const auto found = applied.find (preset.name);
+        ASSERT_NE (found, applied.end());
         const auto want = presettest::expected (preset);
-        ASSERT_EQ (got.size(), want.size()) << preset.name;
+        ASSERT_EQ (found->second.size(), want.size());
         for (const auto& [id, value] : want)
-            EXPECT_EQ (static_cast<float> (got.at (id)), static_cast<float> (value)) << preset.name << ": " << id;
+        {
+            ASSERT_EQ (found->second.count (id.toStdString()), 1u) << id;
+            EXPECT_EQ (found->second.at (id.toStdString()), static_cast<float> (value)) << id;
+        }
     }
 }

@@ -179,9 +179,11 @@ HostRun runLikeAHost (juce::AudioPluginInstance& instance, const char* moduleFil
     return result;
 }
 
-// Nothing but the callback lock, which the wrapper takes once around each process call and
-// which must never make the audio thread wait.
-void expectClean (const HostRun& run, const char* format)
+// Nothing but, where the wrapper has one, the callback lock, which JUCE's VST3 wrapper takes
+// once around each process call and which must never make the audio thread wait. Vesk's own
+// LV2 wrapper takes no lock at all: LV2 never runs a plug-in concurrently with its state
+// restore or activation, and values cross threads through atomics.
+void expectClean (const HostRun& run, const char* format, bool callbackLock)
 {
     std::printf ("%s: %ld process calls; inside the plug-in on the audio thread: %ld allocations or frees, "
                  "%ld locks, %ld system calls\n"
@@ -191,7 +193,7 @@ void expectClean (const HostRun& run, const char* format)
                  run.otherLocks.size());
     EXPECT_EQ (run.counts.allocations, 0) << format << ", the first from:\n" << run.firstEventStack;
     EXPECT_EQ (run.counts.systemCalls, 0) << format << ", the first from:\n" << run.firstEventStack;
-    EXPECT_EQ (run.callbackLockTaken, run.processCalls) << format;
+    EXPECT_EQ (run.callbackLockTaken, callbackLock ? run.processCalls : 0) << format;
     EXPECT_EQ (run.callbackLockWaits, 0) << format << ": the callback lock was contended while audio ran";
     EXPECT_EQ (run.counts.locks, run.callbackLockTaken) << format;
     for (const auto& other : run.otherLocks)
@@ -253,7 +255,7 @@ TEST_F (HostedRealtime, Vst3AudioThreadNeverAllocatesLocksOrCallsTheSystem)
     juce::VST3PluginFormat format;
     auto instance = instantiate (format, juce::File (VESK_VST3_BUNDLE).getFullPathName());
     ASSERT_NE (instance, nullptr);
-    expectClean (runLikeAHost (*instance, "Vesk.vst3/", hostlike::callsToRun()), "VST3");
+    expectClean (runLikeAHost (*instance, "Vesk.vst3/", hostlike::callsToRun()), "VST3", true);
 }
 
 TEST_F (HostedRealtime, Lv2AudioThreadNeverAllocatesLocksOrCallsTheSystem)
@@ -264,5 +266,5 @@ TEST_F (HostedRealtime, Lv2AudioThreadNeverAllocatesLocksOrCallsTheSystem)
     ASSERT_GE (vesk, 0) << uris.joinIntoString (", ").toStdString();
     auto instance = instantiate (format, uris[vesk]);
     ASSERT_NE (instance, nullptr);
-    expectClean (runLikeAHost (*instance, "Vesk.lv2/", hostlike::callsToRun()), "LV2");
+    expectClean (runLikeAHost (*instance, "Vesk.lv2/", hostlike::callsToRun()), "LV2", false);
 }

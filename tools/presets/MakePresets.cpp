@@ -1,18 +1,17 @@
-// vesk-make-presets: builds the factory presets in every format from their source text, by
-// hosting the built plug-ins and saving what they themselves store.
+// vesk-make-presets: builds the factory presets in every format from their source text: the
+// VST3 presets by hosting the built plug-in and saving what it stores, the LV2 presets as the
+// control ports' values.
 //
-//   vesk-make-presets SOURCE VST3_BUNDLE LV2_BUNDLE OUT_DIR
+//   vesk-make-presets SOURCE VST3_BUNDLE OUT_DIR
 //
 // writes OUT_DIR/vst3/<Name>.vstpreset, the LV2 preset bundle OUT_DIR/lv2/Vesk-presets.lv2
 // and OUT_DIR/values.tsv (preset, parameter ID, plain value) for tests that drive a host.
 #include "FactoryPresets.h"
-#include "LilvUrids.h"
 #include "Parameters.h"
 #include "VeskProcessor.h"
 #include "VstPresetFile.h"
 #include <iostream>
-#include <lilv/lilv.h>
-#include <lv2/state/state.h>
+#include <cstdio>
 
 namespace
 {
@@ -36,7 +35,6 @@ struct Values
 {
     std::vector<juce::String> names;
     std::vector<float> normalised, plain;
-    std::vector<float> linear;   // the plain value's place in the range, as LV2 hosts scale it
 };
 
 Values valuesOf (const Preset& preset)
@@ -49,20 +47,17 @@ Values valuesOf (const Preset& preset)
     {
         auto* parameter = processor.valueTree.getParameter (id);
         values.names.push_back (parameter->getName (64));
-        const auto& range = parameter->getNormalisableRange();
         const float plain = processor.valueTree.getRawParameterValue (id)->load();
         values.normalised.push_back (parameter->getValue());
-        values.linear.push_back ((plain - range.start) / (range.end - range.start));
         values.plain.push_back (plain);
     }
     return values;
 }
 
-// Sets the hosted plug-in's parameters, found by name, and runs a block so that its audio
-// component has taken the values before its state is saved. A VST3 host passes Vesk's own
-// normalised values; an LV2 host scales plain values linearly over the range, whatever the
-// plug-in's own skew.
-void setAndRun (juce::AudioPluginInstance& instance, const Values& values, bool linearScale)
+// Sets the hosted plug-in's parameters, found by name, to Vesk's own normalised values (as
+// a VST3 host passes them), and runs a block so that its audio component has taken the
+// values before its state is saved.
+void setAndRun (juce::AudioPluginInstance& instance, const Values& values)
 {
     for (size_t i = 0; i < values.names.size(); ++i)
     {
@@ -72,7 +67,7 @@ void setAndRun (juce::AudioPluginInstance& instance, const Values& values, bool 
                 found = parameter;
         if (found == nullptr)
             throw Failure { "the hosted plug-in has no parameter named " + values.names[i] };
-        found->setValue (linearScale ? values.linear[i] : values.normalised[i]);
+        found->setValue (values.normalised[i]);
     }
     instance.prepareToPlay (48000.0, 512);
     juce::AudioBuffer<float> silence (2, 512);
@@ -88,6 +83,15 @@ void setAndRun (juce::AudioPluginInstance& instance, const Values& values, bool 
 juce::String turtleString (const std::string& text)
 {
     return juce::String::fromUTF8 (text.c_str()).replace ("\\", "\\\\").replace ("\"", "\\\"");
+}
+
+// A decimal that reads back as the same float.
+juce::String turtleNumber (float value)
+{
+    char text[32];
+    std::snprintf (text, sizeof (text), "%.9g", (double) value);
+    juce::String s (text);
+    return s.containsAnyOf (".eE") ? s : s + ".0";
 }
 
 std::unique_ptr<juce::AudioPluginInstance> instantiate (juce::AudioPluginFormat& format, const juce::String& identifier)
@@ -123,7 +127,7 @@ void writeVst3 (const std::vector<Preset>& presets, const std::vector<Values>& v
     for (size_t p = 0; p < presets.size(); ++p)
     {
         auto instance = instantiate (format, bundle.getFullPathName());
-        setAndRun (*instance, values[p], false);
+        setAndRun (*instance, values[p]);
         const auto bytes = vst3PresetOf (*instance);
         const auto check = vesk::presets::readVstPreset (bytes);
         if (check.error.isNotEmpty() || check.classId != vesk::presets::veskClassId)
@@ -134,51 +138,34 @@ void writeVst3 (const std::vector<Preset>& presets, const std::vector<Values>& v
     }
 }
 
-void writeLv2 (const std::vector<Preset>& presets, const std::vector<Values>& values,
-               const juce::File& bundle, const juce::File& presetBundle)
+// Each LV2 preset is the nineteen control ports' plain values, which every LV2 host and
+// lilv's own tools apply; the presets hold no learned correction, so no plug-in state.
+void writeLv2 (const std::vector<Preset>& presets, const std::vector<Values>& values, const juce::File& presetBundle)
 {
-    juce::LV2PluginFormat format;
-    format.searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false);
     presetBundle.deleteRecursively();
     presetBundle.createDirectory();
-
-    LilvWorld* world = lilv_world_new();
-    vesk::presets::LilvUrids urids;
-    // Hosts list the presets from the manifest alone; each preset's file holds its state.
+    // Hosts list the presets from the manifest alone; each preset's file holds its values.
     juce::String manifest (turtlePrefixes);
     for (size_t p = 0; p < presets.size(); ++p)
     {
-        auto instance = instantiate (format, lv2PluginUri);
-        setAndRun (*instance, values[p], true);
-        juce::MemoryBlock saved;
-        instance->getStateInformation (saved);   // the plug-in's state and port values, as Turtle
-        instance.reset();
-
-        LilvState* state = lilv_state_new_from_string (world, urids.map(), saved.toString().toRawUTF8());
-        if (state == nullptr)
-            throw Failure { "the LV2 state of \"" + juce::String (presets[p].name) + "\" cannot be read back" };
-        lilv_state_set_label (state, presets[p].name.c_str());
-        const auto& about = presets[p].about;
-        lilv_state_set_metadata (state, urids.uri ("http://www.w3.org/2000/01/rdf-schema#comment"), about.c_str(),
-                                 about.size() + 1, urids.uri ("http://lv2plug.in/ns/ext/atom#String"),
-                                 LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
         const std::string uri = lv2PresetBase + presets[p].slug();
         const std::string file = presets[p].slug() + ".ttl";
+        juce::String text (turtlePrefixes);
+        text << "<" << uri << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" << lv2PluginUri << "> ;\n"
+             << "\trdfs:label \"" << turtleString (presets[p].name) << "\" ;\n"
+             << "\trdfs:comment \"" << turtleString (presets[p].about) << "\" ;\n\tlv2:port ";
+        for (size_t i = 0; i < values[p].plain.size(); ++i)
+            text << (i > 0 ? " , " : "") << "[\n\t\tlv2:symbol \"" << vesk::params::ids[i] << "\" ;\n\t\tpset:value "
+                 << turtleNumber (values[p].plain[i]) << "\n\t]";
+        text << " .\n";
         const auto destination = presetBundle.getChildFile (juce::String (file));
-        const std::string base = juce::URL (destination).toString (false).toStdString();
-        char* text = lilv_state_to_string (world, urids.map(), urids.unmap(), state, uri.c_str(), base.c_str());
-        lilv_state_free (state);
-        // lilv writes the state with these prefixes but leaves declaring them to the file.
-        const bool written = text != nullptr && destination.replaceWithText (turtlePrefixes + juce::String::fromUTF8 (text));
-        lilv_free (text);
-        if (! written)
+        if (! destination.replaceWithText (text, false, false, "\n"))
             throw Failure { "cannot write " + destination.getFullPathName() };
         manifest << "<" << uri << ">\n\ta pset:Preset ;\n\tlv2:appliesTo <" << lv2PluginUri << "> ;\n"
                  << "\trdfs:label \"" << turtleString (presets[p].name) << "\" ;\n\trdfs:seeAlso <" << file << "> .\n\n";
     }
-    if (! presetBundle.getChildFile ("manifest.ttl").replaceWithText (manifest))
+    if (! presetBundle.getChildFile ("manifest.ttl").replaceWithText (manifest, false, false, "\n"))
         throw Failure { "cannot write the LV2 preset manifest" };
-    lilv_world_free (world);
 }
 
 void writeValues (const std::vector<Preset>& presets, const std::vector<Values>& values, const juce::File& file)
@@ -195,13 +182,13 @@ void writeValues (const std::vector<Preset>& presets, const std::vector<Values>&
 
 int main (int argc, char** argv)
 {
-    if (argc != 5)
+    if (argc != 4)
     {
-        std::cerr << "usage: vesk-make-presets SOURCE VST3_BUNDLE LV2_BUNDLE OUT_DIR\n";
+        std::cerr << "usage: vesk-make-presets SOURCE VST3_BUNDLE OUT_DIR\n";
         return 2;
     }
     juce::ScopedJuceInitialiser_GUI juce;
-    const juce::File source (argv[1]), vst3 (argv[2]), lv2 (argv[3]), out (argv[4]);
+    const juce::File source (argv[1]), vst3 (argv[2]), out (argv[3]);
     try
     {
         const auto parsed = vesk::presets::parse (source.loadFileAsString().toStdString());
@@ -216,7 +203,7 @@ int main (int argc, char** argv)
 
         out.createDirectory();
         writeVst3 (parsed.presets, values, vst3, out.getChildFile ("vst3"));
-        writeLv2 (parsed.presets, values, lv2, out.getChildFile ("lv2").getChildFile ("Vesk-presets.lv2"));
+        writeLv2 (parsed.presets, values, out.getChildFile ("lv2").getChildFile ("Vesk-presets.lv2"));
         writeValues (parsed.presets, values, out.getChildFile ("values.tsv"));
         std::cout << "vesk-make-presets: " << parsed.presets.size() << " presets in VST3 and LV2\n";
         return 0;

@@ -3,9 +3,9 @@
 #include <deque>
 #include <string>
 
-namespace vesk::presets
+namespace lv2test
 {
-// The URI ↔ number map that lilv needs to read and write LV2 states outside a host.
+// The URI ↔ number map a host gives an LV2 plug-in, and that lilv needs for states.
 class LilvUrids
 {
 public:
