@@ -12,7 +12,7 @@ packages=(
     clang libclang-rt-14-dev valgrind
     ardour dpkg-dev file
     lsp-plugins-lv2
-    lv2-dev liblilv-dev lilv-utils lv2file ecasound
+    lv2-dev liblilv-dev lilv-utils lv2file ecasound xdotool
 )
 
 missing=()
