@@ -64,6 +64,8 @@ struct HostCalls
 
     void enter()
     {
+        const std::lock_guard<std::mutex> lock (mutex);
+        fromInside.clear();
         restoringThread = std::this_thread::get_id();
         restoring = true;
     }
