@@ -12,7 +12,7 @@
 --                   "slots":  a session of its own, one slot of the recorded take per track:
 --                             one track per preset of VESK_PRESETS, loaded by its label
 --                             through Ardour's preset API (the last one while the transport
---                             plays that slot), then a track whose COMPRESS follows an
+--                             plays, past the slots), then a track whose COMPRESS follows an
 --                             automation lane (Play) that steps from its lowest to its
 --                             highest value at VESK_STEP seconds into the slot; save, export
 --                   "slots-reopen": reopen that session and read Ardour's controls again
@@ -308,7 +308,7 @@ elseif phase == "slots" then
   local start = from + #labels * pitch
   local list = auto.control:alist()
   list:add(Temporal.timepos_t(start), desc.lower, false, false)
-  list:add(Temporal.timepos_t(start + step - rate / 100), desc.lower, false, false)
+  list:add(Temporal.timepos_t(start + step - rate // 100), desc.lower, false, false)
   list:add(Temporal.timepos_t(start + step), desc.upper, false, false)
   list:add(Temporal.timepos_t(to + #labels * pitch), desc.upper, false, false)
   auto.control:set_automation_state(ARDOUR.AutoState.Play)
@@ -327,11 +327,11 @@ elseif phase == "slots" then
       waited = waited + 1
     end
   end
-  rollTo(past + rate / 2)
+  rollTo(past + rate // 2)
   local before = Session:transport_sample()
   loadPreset(procs[#labels - 1], labels[#labels])
   local after = Session:transport_sample()
-  rollTo(after + rate / 2)
+  rollTo(after + rate // 2)
   say("rolled", past, before, after, Session:transport_sample(), tostring(Session:transport_rolling()))
   Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
   while Session:transport_rolling() do ARDOUR.LuaAPI.usleep(10000) end
