@@ -93,12 +93,12 @@ public:
         return kResultOk;
     }
 
-    juce::MemoryBlock data;
-    int64 position = 0;
-
 private:
     friend struct Counted<Stream>;
     ~Stream() = default;
+
+    juce::MemoryBlock data;
+    int64 position = 0;
 };
 
 // The host's side of the controller: every call is handed to the test.
@@ -262,21 +262,5 @@ bool Vesk::loaded() const { return parts->controller != nullptr && parts->handle
 Vst::IComponent& Vesk::component() { return *parts->component; }
 Vst::IEditController& Vesk::controller() { return *parts->controller; }
 
-juce::MemoryBlock Vesk::componentState()
-{
-    auto* stream = newStream ({});
-    parts->component->getState (stream);
-    auto contents = contentsOf (*stream);
-    stream->release();
-    return contents;
-}
-
 IBStream* newStream (const juce::MemoryBlock& contents) { return new Stream (contents); }
-
-juce::MemoryBlock contentsOf (IBStream& stream)
-{
-    if (auto* ours = dynamic_cast<Stream*> (&stream))
-        return ours->data;
-    return {};
-}
 } // namespace bare

@@ -32,15 +32,12 @@ public:
     Steinberg::Vst::IComponent& component();
     Steinberg::Vst::IEditController& controller();
 
-    // The component's state, as a host saves it.
-    juce::MemoryBlock componentState();
-
 private:
     struct Parts;
     std::unique_ptr<Parts> parts;
 };
 
-// A read/write IBStream over a block of memory, as hosts hand states to plug-ins.
+// A read/write IBStream over a copy of the block (reference count 1), as hosts hand states to
+// plug-ins.
 Steinberg::IBStream* newStream (const juce::MemoryBlock& contents);
-juce::MemoryBlock contentsOf (Steinberg::IBStream& stream);
 }

@@ -50,14 +50,13 @@ juce::MemoryBlock stateOf (const Values& values)
     return chunk::wrap (chunk::stateXml (params, "2.5"));
 }
 
-// Every call the controller makes to the host, and which of them came on the host's thread
-// while it was inside one of its restoring calls.
+// The calls the controller makes to the host on the host's thread while the host is inside
+// one of its restoring calls.
 struct HostCalls
 {
     void operator() (const char* call)
     {
         const std::lock_guard<std::mutex> lock (mutex);
-        all.emplace_back (call);
         if (restoring.load() && std::this_thread::get_id() == restoringThread)
             fromInside.emplace_back (call);
     }
@@ -78,7 +77,7 @@ struct HostCalls
     }
 
     std::mutex mutex;
-    std::vector<std::string> all, fromInside;
+    std::vector<std::string> fromInside;
     std::atomic<bool> restoring { false };
     std::thread::id restoringThread;
 };
