@@ -112,3 +112,31 @@ vesk_juce_mend(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
     AudioThreadParameterChanges audioThreadChanges { *pluginInstance };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JuceVST3Component)]=])
+
+# ------------------------------------------------------------------------------------------
+# The VST3 edit controller during a host's state restore.
+#
+# A host restores a state (a preset, a reopened project) by handing it to the component
+# (setState) and then to the edit controller (setComponentState), and reads the values back
+# once the controller has taken them. The controller called restartComponent
+# (kParamValuesChanged) from inside setComponentState, that is, inside the host's own call:
+# Ardour 7.3 holds a lock around that call and its restartComponent waits for the same lock,
+# so loading a .vstpreset there never returned. Nothing is called on the host from inside its
+# call any more. The controller takes every value at once and answers kResultOk ("the state is
+# in place"; it answered kNotImplemented before), which is what makes Ardour read the values
+# back after the call; JUCE's own hosting reads them back whatever the answer. Restarting
+# later, on the plug-in's message thread, is not done: without an open editor that thread is
+# the plug-in's own, not the host's (Linux), where IComponentHandler must not be called, and
+# the host that asked for the restore already reads the values.
+vesk_juce_mend(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    "VST3: no call back into the host from inside its setComponentState"
+    [=[        if (auto* handler = getComponentHandler())
+            handler->restartComponent (Vst::kParamValuesChanged);
+
+        return Vst::EditController::setComponentState (stream);
+    }]=]
+    [=[        // The host reads the values back once this returns; nothing is called on the host
+        // from inside its own call, where it may hold locks.
+        ignoreUnused (stream);
+        return getPluginInstance() != nullptr ? kResultOk : kNotImplemented;
+    }]=])

@@ -12,14 +12,22 @@ installed tree (the unpacked .deb) as VST3 or LV2 and checks what a user would h
               state, and the same sound as before saving
   presets     (LV2) Ardour lists every factory preset from the preset bundle the package
               installed, and loading one by its name sets every parameter to the preset's value
+  slots       every factory preset, loaded by its name through Ardour's preset API (its
+              preset menu's path) from the installed preset folder, returns within seconds (the
+              last one while the transport plays) and sounds as vesk-render --preset, within
+              1e-6; after each load and after reopening the saved session Ardour's controls,
+              found by the parameters' names, read the values the plug-in holds; an automation
+              lane on COMPRESS (Play) changes the sound at the automated time, from vesk-render's
+              with COMPRESS 0 to the level of COMPRESS 10 (SLOT_FORMATS: the formats checked)
 
 Ardour 7.3 sometimes aborts while tearing a headless session down, after the work is done and
 with or without Vesk. Each check is therefore judged from what the Lua script printed and the
 files it wrote, never from Ardour's exit status, and nothing is ever retried.
 
-usage: run_suite.py --root ROOT --format VST3|LV2 --work DIR [--values VALUES_TSV]
+usage: run_suite.py --root ROOT --format VST3|LV2 --work DIR [--values VALUES_TSV] [--host-values PROGRAM]
        (ROOT holds usr/bin/vesk-render, usr/lib/vst3/Vesk.vst3 and usr/lib/lv2/Vesk.lv2;
-       VALUES_TSV is the build's presets/values.tsv: preset, parameter id, plain value)
+       VALUES_TSV is the build's presets/values.tsv: preset, parameter id, plain value;
+       PROGRAM is the build's vesk-host-values, tests/daw/HostValues.cpp)
 """
 import argparse
 import math
@@ -31,6 +39,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -43,6 +52,19 @@ TOLERANCE = 1e-6
 SETTLED_TOLERANCE = 1e-4
 ARDOUR_LUA = "ardour7-lua"
 VST3_SCANNER = "/usr/lib/ardour7/ardour-vst3-scanner"
+# A preset load that takes longer than this is a hang (Ardour 7.3 used to wait forever for
+# its own lock when a VST3 controller called it back from inside the load).
+LOAD_SECONDS = 5
+AWAIT_SECONDS = 30
+RUN_SECONDS = 150
+# The slots session: a shorter take, silence between the slots (longer than any tail of the
+# plug-in's filters), and the automation step into its slot.
+SLOT_SECONDS = 4.0
+SLOT_GAP = 1.0
+AUTOMATION_STEP = 2.0
+# The checks of Ardour's controls by parameter name, of every preset loaded through Ardour's
+# preset API and of the automation lane run for these formats.
+SLOT_FORMATS = {"VST3", "LV2"}
 
 # Parameters whose values are choice indices or switches: a preset sets them exactly.
 DISCRETE = {"model", "timing", "ratio", "density", "xfmr", "schpf", "channel", "meter", "agc", "bypass"}
@@ -205,19 +227,50 @@ def saved_states(session_dir, snapshot_file):
 
 
 # ---------------------------------------------------------------- running Ardour
-def run_ardour(phase, fmt, env, work, session, out, log, **extra):
+def run_ardour(phase, fmt, env, work, session, out, log, must_finish=True, **extra):
+    """Runs one phase of vesk-in-ardour.lua and returns the facts it printed. A call the
+    script announced with "await" that has not returned AWAIT_SECONDS later, or a run longer
+    than RUN_SECONDS, stops Ardour; the facts printed until then are returned (and with
+    must_finish, a run that did not reach "ready" ends the suite)."""
     env = dict(env, VESK_FORMAT=fmt, VESK_PHASE=phase, VESK_SESSION=session, VESK_OUT=out, **extra)
     started = time.monotonic()
-    proc = subprocess.run([ARDOUR_LUA, os.path.join(HERE, "vesk-in-ardour.lua")], env=env, cwd=work,
-                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=150)
-    text = proc.stdout.decode("utf-8", "replace")
+    proc = subprocess.Popen([ARDOUR_LUA, os.path.join(HERE, "vesk-in-ardour.lua")], env=env, cwd=work,
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    lines = []          # (when it came, the line)
+
+    def read():
+        for raw in proc.stdout:
+            lines.append((time.monotonic(), raw.decode("utf-8", "replace").rstrip("\n")))
+
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
+    stopped = None
+    while proc.poll() is None:
+        time.sleep(0.1)
+        waiting = None
+        for when, line in list(lines):
+            if line.startswith("VESK await "):
+                waiting = (when, line[len("VESK await "):])
+            elif line.startswith("VESK done "):
+                waiting = None
+        if waiting and time.monotonic() - waiting[0] > AWAIT_SECONDS:
+            stopped = "%s did not return within %d s" % (waiting[1], AWAIT_SECONDS)
+        elif time.monotonic() - started > RUN_SECONDS:
+            stopped = "the run took longer than %d s" % RUN_SECONDS
+        if stopped:
+            proc.kill()
+            break
+    proc.wait()
+    reader.join(timeout=10)
+    text = "\n".join(line for _, line in lines)
     with open(os.path.join(work, "ardour-%s.log" % phase), "w") as f:
         f.write(text)
-    facts = [line.split(" ")[1:] for line in text.splitlines() if line.startswith("VESK ")]
-    ended = "exit %d" % proc.returncode if proc.returncode >= 0 else "signal %d" % -proc.returncode
+    facts = [line.split(" ")[1:] for _, line in lines if line.startswith("VESK ")]
+    ended = ("stopped: " + stopped) if stopped else \
+        "exit %d" % proc.returncode if proc.returncode >= 0 else "signal %d" % -proc.returncode
     log("ardour7-lua %s: %.1f s, %s%s" % (phase, time.monotonic() - started, ended,
         "" if proc.returncode == 0 else " (judged by what it wrote before teardown)"))
-    if not any(f[:2] == ["ready", phase] for f in facts):
+    if must_finish and not any(f[:2] == ["ready", phase] for f in facts):
         tail = "\n".join(text.splitlines()[-25:])
         raise SystemExit("FAIL: Ardour did not finish the %s phase; the end of its output:\n%s" % (phase, tail))
     return facts
@@ -269,6 +322,151 @@ def check_presets(values_path, lv2, env, work, out, log, check):
               "(loaded: %s; off: %s)" % (name, len(wanted[name]), loaded[i] if i < len(loaded) else None, off))
 
 
+def read_take(facts, path):
+    """The take a run recorded, as it lies on disk under its region (stereo, interleaved),
+    also written to path for vesk-render: (rate, samples, path)."""
+    region = facts_of(facts, "region")[0]
+    frames = int(region[1]) - int(region[0])
+    offset = int(region[2])
+    sources = sorted(facts_of(facts, "source"), key=lambda f: int(f[0]))
+    channels = []
+    for source in sources:
+        rate, _, samples = read_wav(" ".join(source[1:]))
+        channels.append(samples[offset:offset + frames])
+    left, right = channels[0], channels[-1]
+    dry = array.array("f", [0.0]) * (2 * frames)
+    dry[0::2], dry[1::2] = left, right
+    write_float_wav(path, rate, 2, dry)
+    return rate, dry, path
+
+
+def vesk_render(render, source, target, block, arguments):
+    """vesk-render's output for the source with these arguments (None when it fails)."""
+    done = subprocess.run([render, source, target, "--block", str(block), "--quiet"] + arguments,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if done.returncode != 0:
+        return None
+    return read_wav(target)[2]
+
+
+def host_values(program, files):
+    """{file name without .vstpreset: {parameter id: (normalised, plain)}}: the values Vesk
+    hands a host after each preset file (tests/daw/HostValues.cpp)."""
+    done = subprocess.run([program] + files, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    values = {}
+    for line in done.stdout.decode("utf-8", "replace").splitlines():
+        fields = line.split("\t")
+        if len(fields) == 4:
+            values.setdefault(fields[0], {})[fields[1]] = (float(fields[2]), float(fields[3]))
+    return values
+
+
+def first_difference(a, b, tolerance):
+    """The first frame at which two interleaved stereo signals differ by more than tolerance."""
+    for i in range(min(len(a), len(b))):
+        if abs(a[i] - b[i]) > tolerance:
+            return i // 2
+    return None
+
+
+# Which of the plug-in's values Ardour's controls hold: a VST3 host keeps each parameter's
+# normalised value (0..1), a format with control ports (LV2) the plain value.
+CONTROL_UNITS = {"VST3": 0, "LV2": 1}
+
+
+def controls_off(fmt, facts, tag, slot, values):
+    """The parameters whose Ardour control does not read the plug-in's value: {id: (Ardour's,
+    the plug-in's)}. values: {id: (normalised, plain)} as the plug-in holds them."""
+    read = {f[0]: f[1:] for f in facts_of(facts, "control", tag, str(slot))}
+    off = {}
+    for pid in IDS:
+        got, want = read.get(pid), values.get(pid, (None, None))[CONTROL_UNITS[fmt]]
+        if not got or got[0] == "missing" or want is None:
+            off[pid] = (got[1] if got and len(got) > 1 else "no control", want)
+        elif abs(float(got[1]) - want) > 1e-6 * max(1.0, abs(want)):
+            off[pid] = (float(got[1]), want)
+    return off
+
+
+def check_slots(fmt, values_path, render, host_program, preset_folder, env, work, out, block, log, check):
+    """Every factory preset loaded through Ardour's preset API from the installed preset
+    folder, one per track in a session of one slot of the take per track (vesk-in-ardour.lua's
+    "slots" phase); the last one loaded while the transport plays; and a track whose COMPRESS
+    follows an automation lane. One export holds every slot's sound."""
+    wanted = read_values(values_path)
+    names = list(wanted)
+    session = os.path.join(work, "slots-session")
+    shutil.rmtree(session, ignore_errors=True)
+    facts = run_ardour("slots", fmt, env, work, session, out, log, must_finish=False,
+                       VESK_PRESETS="|".join(names), VESK_SECONDS=str(SLOT_SECONDS), VESK_GAP=str(SLOT_GAP),
+                       VESK_STEP=str(AUTOMATION_STEP))
+
+    # --- every preset loads, and returns within seconds
+    done = {" ".join(f[3:]): f for f in facts_of(facts, "done", "preset")}
+    hung = [" ".join(f) for f in facts_of(facts, "await", "preset") if " ".join(f) not in done]
+    for i, name in enumerate(names):
+        loaded = done.get(name)
+        rolling = i == len(names) - 1
+        ok = loaded is not None and loaded[0] == "true" and float(loaded[1]) <= LOAD_SECONDS \
+            and loaded[2] == ("true" if rolling else "false")
+        check(ok, "preset \"%s\" loaded through Ardour's preset API%s returns within %d s (%s)"
+              % (name, " while the transport plays" if rolling else "", LOAD_SECONDS,
+                 "it did not return: Ardour was stopped" if name in hung else
+                 "not reached" if loaded is None else
+                 "loaded: %s, %s s, transport rolling: %s" % tuple(loaded[:3])))
+    if not any(f[:2] == ["ready", "slots"] for f in facts):
+        check(False, "slots: Ardour did not get through loading the presets; nothing more to judge")
+        return
+
+    # --- the sound of each slot against vesk-render
+    rate, take, take_path = read_take(facts, os.path.join(work, "slot-input.wav"))
+    frames = len(take) // 2
+    slots = {int(f[0]): (int(f[1]), int(f[2]), " ".join(f[3:])) for f in facts_of(facts, "slot")}
+    origin = slots[0][0]
+    _, _, exported = read_wav(os.path.join(out, "slots.wav"))
+
+    def slot_sound(k):
+        begin = 2 * (slots[k][0] - origin)
+        return exported[begin:begin + 2 * frames]
+
+    for k, name in enumerate(names):
+        reference = vesk_render(render, take_path, os.path.join(work, "preset-%d.wav" % k), block, ["--preset", name])
+        sound = slot_sound(k)
+        diff = max((abs(a - b) for a, b in zip(sound, reference)), default=float("inf")) if reference else float("inf")
+        lag = compare(sound, reference, lag_window=64)[1] if reference and diff > TOLERANCE else 0
+        check(reference is not None and len(sound) == len(reference) and diff <= TOLERANCE,
+              "preset \"%s\" in Ardour sounds as vesk-render --preset: largest difference %.3g%s"
+              % (name, diff, " (best lag %d)" % lag if lag else ""))
+
+    # --- Ardour's controls read the plug-in's values, after the load and after reopening
+    held = host_values(host_program, [os.path.join(preset_folder, name + ".vstpreset") for name in names])
+    reopened = run_ardour("slots-reopen", fmt, env, work, session, out, log, must_finish=False)
+    for tag, run, when in (("loaded", facts, "after loading"), ("reopened", reopened, "after reopening the session")):
+        for k, name in enumerate(names):
+            off = controls_off(fmt, run, tag, k, held.get(name, {}))
+            check(not off, "Ardour's controls (parameters by name) read the plug-in's values %s \"%s\" "
+                  "(off, Ardour's vs the plug-in's: %s)" % (when, name, off))
+
+    # --- the automation lane: COMPRESS from its lowest to its highest at the step
+    automation = facts_of(facts, "automation")[0]
+    k = len(names)
+    step = int(automation[0]) - slots[k][0]
+    sound = slot_sound(k)
+    low = vesk_render(render, take_path, os.path.join(work, "compress-low.wav"), block, ["--set", "compress=0"])
+    high = vesk_render(render, take_path, os.path.join(work, "compress-high.wav"), block, ["--set", "compress=10"])
+    changed = first_difference(sound, low, TOLERANCE)
+    ramp, window = rate // 100, 2 * block + LATENCY
+    check(changed is not None and step - ramp - window <= changed <= step + window,
+          "automation: COMPRESS (control %s, %s to %s) played from its lane: the export equals vesk-render "
+          "with COMPRESS 0 until the step and departs from it at sample %s of the slot; the step (a ramp of %d) "
+          "ends at %d" % (automation[3], automation[1], automation[2], changed, ramp, step))
+    after = 2 * (step + rate)                   # from a second after the step: the envelopes have followed
+    db = lambda x: 20 * math.log10(max(1e-12, rms(x[after:])))
+    check(abs(db(sound) - db(high)) < 0.5 and abs(db(high) - db(low)) > 1.0,
+          "automation: a second after the step the slot is at COMPRESS 10's level: %.2f dB RMS, vesk-render "
+          "%.2f dB at 10 and %.2f dB at 0" % (db(sound), db(high), db(low)))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
@@ -276,7 +474,8 @@ def main():
     ap.add_argument("--work", required=True)
     ap.add_argument("--block", type=int, default=256)
     ap.add_argument("--seconds", type=float, default=8.0)
-    ap.add_argument("--values", help="the build's presets/values.tsv (LV2: check the factory presets)")
+    ap.add_argument("--values", help="the build's presets/values.tsv (check the factory presets)")
+    ap.add_argument("--host-values", help="vesk-host-values (tests/daw/HostValues.cpp)")
     args = ap.parse_args()
     fmt, root = args.format, os.path.abspath(args.root)
     started = time.monotonic()
@@ -313,8 +512,11 @@ def main():
                LV2_PATH=lv2, VESK_BLOCK=str(args.block), VESK_SECONDS=str(args.seconds))
     env.pop("DISPLAY", None)
     if fmt == "VST3":
-        os.makedirs(os.path.join(home, ".vst3"))
+        os.makedirs(os.path.join(home, ".vst3/presets/Corvale"))
         os.symlink(vst3, os.path.join(home, ".vst3/Vesk.vst3"))
+        # Ardour looks for a VST3 plug-in's presets in ~/.vst3/presets/<vendor>/<name> and
+        # /usr/share/vst3/presets/<vendor>/<name>: the first leads to the installed folder.
+        os.symlink(os.path.join(root, "usr/share/vst3/presets/Corvale/Vesk"), os.path.join(home, ".vst3/presets/Corvale/Vesk"))
         scan = subprocess.run([VST3_SCANNER, "-f", os.path.join(home, ".vst3/Vesk.vst3")], env=dict(env, LD_LIBRARY_PATH="/usr/lib/ardour7"),
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
         log("VST3 scan: exit %d" % scan.returncode)
@@ -342,19 +544,8 @@ def main():
               % (tag, value, route[0][0] if route else None, LATENCY))
 
     # --- the input as it lies on disk, and vesk-render's output for it
-    region = facts_of(created, "region")[0]
-    frames = int(region[1]) - int(region[0])
-    offset = int(region[2])
-    sources = sorted(facts_of(created, "source"), key=lambda f: int(f[0]))
-    channels = []
-    for _, path in sources:
-        rate, n, samples = read_wav(path)
-        channels.append(samples[offset:offset + frames])
-    left, right = channels[0], channels[-1]
-    dry = array.array("f", [0.0]) * (2 * frames)
-    dry[0::2], dry[1::2] = left, right
-    dry_path = os.path.join(work, "input.wav")
-    write_float_wav(dry_path, rate, 2, dry)
+    rate, dry, dry_path = read_take(created, os.path.join(work, "input.wav"))
+    frames = len(dry) // 2
     log("input: %d frames at %d Hz from disk, RMS %.1f dBFS" % (frames, rate, 20 * math.log10(max(1e-12, rms(dry)))))
 
     reference = os.path.join(work, "vesk-render.wav")
@@ -433,6 +624,9 @@ def main():
 
     if fmt == "LV2" and args.values:
         check_presets(args.values, lv2, env, work, out, log, check)
+    if fmt in SLOT_FORMATS and args.values and args.host_values:
+        check_slots(fmt, args.values, render, args.host_values, os.path.join(root, "usr/share/vst3/presets/Corvale/Vesk"),
+                    env, work, out, block, log, check)
 
     log("%s suite: %.1f s, %d failure(s)" % (fmt, time.monotonic() - started, len(failures)))
     return 1 if failures else 0

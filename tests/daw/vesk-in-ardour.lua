@@ -9,9 +9,20 @@
 --                   "presets": (LV2) a session of its own: insert Vesk, list the presets Ardour
 --                             offers for it, load each of VESK_PRESETS by its label and read
 --                             Ardour's controls; no audio, no export
+--                   "slots":  a session of its own, one slot of the recorded take per track:
+--                             one track per preset of VESK_PRESETS, loaded by its label
+--                             through Ardour's preset API (the last one while the transport
+--                             plays, past the slots), then a track whose COMPRESS follows an
+--                             automation lane (Play) that steps from its lowest to its
+--                             highest value at VESK_STEP seconds into the slot; save, export
+--                   "slots-reopen": reopen that session and read Ardour's controls again
 --      VESK_SESSION the session folder; VESK_OUT the export folder
 --      VESK_BLOCK   the host block size; VESK_SECONDS how much audio to record
---      VESK_PRESETS preset labels separated by "|" (the "presets" phase)
+--      VESK_PRESETS preset labels separated by "|" (the "presets" and "slots" phases)
+--      VESK_GAP     seconds of silence between two slots; VESK_STEP (see "slots")
+--
+-- A call that must return promptly (loading a preset) is announced with "VESK await ..."
+-- and followed by "VESK done ...": the driver stops Ardour when one does not return.
 --
 -- Everything the checks need is printed as lines beginning with "VESK " (one fact per line)
 -- or written as files, before the session is closed: Ardour 7.3's teardown sometimes aborts
@@ -46,6 +57,39 @@ local sets = {
   B = { VST3 = { 1.0, 0.85, 0.25, 2 / 6, 0.75, 0.8, 1.0, 1, 1, 0.25, 0, 0.85, 1.0, 0.6, 1, 1 / 3, 2 / 3, 1, 0 },
         LV2  = { 2, 8.5, -3, 2, 12, 1.5, 4, 1, 1, 25, 0, 3.5, 6, 60, 1, 1, -12, 1, 0 } },
 }
+
+-- Ardour's own controls of the plug-in's parameters, looked up by the name (or symbol) the
+-- plug-in gives each one, whatever index the format puts it at.
+local names = { "Model", "Compress", "Make-Up", "Timing", "Attack", "Recovery", "Ratio", "Density", "Xfmr",
+                "Punch", "Drive", "Tone", "SC HPF", "Mix", "Channel", "Meter", "Cal", "Auto Gain", "Bypass" }
+
+local function controlsByName(proc)
+  local byName = {}
+  local automatable = proc:to_automatable()
+  for p in automatable:all_automatable_params():iter() do
+    local control = automatable:automation_control(p, false)
+    if not control:isnil() then byName[control:name():lower()] = { control = control, index = p:id() } end
+  end
+  local controls = {}
+  for i, id in ipairs(ids) do
+    controls[id] = byName[names[i]:lower()] or byName[id]
+  end
+  return controls
+end
+
+-- Each parameter as Ardour's control holds it: its index and its value in the format's host
+-- units.
+local function sayControls(tag, slot, proc)
+  local controls = controlsByName(proc)
+  for _, id in ipairs(ids) do
+    local c = controls[id]
+    if c then
+      say("control", tag, slot, id, c.index, string.format("%.9g", c.control:get_value()))
+    else
+      say("control", tag, slot, id, "missing")
+    end
+  end
+end
 
 -- Vesk's parameters are Ardour's plug-in parameters by index in both formats (the VST3's
 -- parameters, the LV2's control ports, in the same order).
@@ -134,6 +178,45 @@ local function roll(from, to)
   while Session:transport_rolling() do ARDOUR.LuaAPI.usleep(10000) end
 end
 
+-- Records the dummy backend's generator onto the track: afterwards it plays from disk like
+-- any take, exactly as recorded (no fades).
+local function recordTake(track, length)
+  track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+  Session:maybe_enable_record(false)
+  Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+  while Session:transport_sample() < length do ARDOUR.LuaAPI.usleep(10000) end
+  Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+  while Session:transport_rolling() do ARDOUR.LuaAPI.usleep(10000) end
+  Session:disable_record(false, false)
+  track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
+  ARDOUR.LuaAPI.usleep(300000)
+  local region = theRegion(track):to_audioregion()
+  region:set_fade_in_active(false)
+  region:set_fade_out_active(false)
+end
+
+local function insertVesk(track)
+  local proc = ARDOUR.LuaAPI.new_plugin(Session, "Vesk", pluginType, "")
+  assert(not proc:isnil(), "Ardour does not find Vesk as " .. format)
+  assert(track:add_processor_by_index(proc, 0, nil, true), "cannot insert Vesk")
+  return proc
+end
+
+-- A preset loaded by its label through Ardour's preset API, as its preset menu does.
+local function loadPreset(proc, label)
+  local plugin = proc:to_insert():plugin(0)
+  local record = plugin:preset_by_label(label)
+  if not record then
+    say("done", "preset", "missing", label)
+    return
+  end
+  say("await", "preset", label)
+  local t0 = ARDOUR.LuaAPI.monotonic_time()
+  local ok = plugin:load_preset(record)
+  say("done", "preset", tostring(ok), string.format("%.3f", (ARDOUR.LuaAPI.monotonic_time() - t0) / 1e6),
+      tostring(Session:transport_rolling()), label)
+end
+
 if phase == "presets" then
   -- Factory presets as a user meets them: the list Ardour shows for the plug-in, and a preset
   -- loaded from it by name, after which Ardour's own controls show the preset's values.
@@ -159,24 +242,103 @@ if phase == "presets" then
     end
   end
   say("ready", phase)
+elseif phase == "slots" then
+  -- One slot of the take per track, one after the other with silence between them, so that
+  -- one export holds every preset's sound. Each plug-in hears only its own slot (and
+  -- silence), as vesk-render hears the take alone.
+  assert(create_session(sessionDir, "slots", rate), "cannot create the session")
+  say("block", Session:get_block_size())
+  local labels = {}
+  for label in (os.getenv("VESK_PRESETS") or ""):gmatch("[^|]+") do labels[#labels + 1] = label end
+  local gap = math.floor(rate * tonumber(os.getenv("VESK_GAP") or "1"))
+  local step = math.floor(rate * tonumber(os.getenv("VESK_STEP") or "2"))
+
+  local first = Session:new_audio_track(2, 2, nil, 1, "Slot 0", -1, ARDOUR.TrackMode.Normal, true):front()
+  recordTake(first, rate * seconds)
+  local from, to = sayRegion(first)
+  local take = theRegion(first)
+  local pitch = (to - from) + gap
+
+  -- Slots 0 .. #labels - 1 hold the presets, slot #labels the automation lane.
+  local procs = {}
+  for k = 0, #labels do
+    local track = first
+    if k > 0 then
+      track = Session:new_audio_track(2, 2, nil, 1, "Slot " .. k, -1, ARDOUR.TrackMode.Normal, true):front()
+      track:playlist():add_region(ARDOUR.RegionFactory.clone_region(take, true, false),
+                                  Temporal.timepos_t(from + k * pitch), 1, false)
+    end
+    procs[k] = insertVesk(track)
+    say("slot", k, from + k * pitch, to + k * pitch, labels[k + 1] or "automation")
+  end
+  ARDOUR.LuaAPI.usleep(200000)
+
+  -- Every preset but the last, loaded with the transport stopped.
+  for k = 0, #labels - 2 do
+    loadPreset(procs[k], labels[k + 1])
+    sayControls("loaded", k, procs[k])
+  end
+
+  -- COMPRESS at its lowest until the step, at its highest from there on, played back by Ardour.
+  -- The step is a ramp of 10 ms: a plug-in's automation lists are kept in musical time, where
+  -- two points a sample apart fall on the same tick and become one.
+  local auto = controlsByName(procs[#labels]).compress
+  assert(auto, "Ardour shows no control named COMPRESS")
+  local desc = auto.control:desc()
+  local start = from + #labels * pitch
+  local list = auto.control:alist()
+  list:add(Temporal.timepos_t(start), desc.lower, false, false)
+  list:add(Temporal.timepos_t(start + step - rate // 100), desc.lower, false, false)
+  list:add(Temporal.timepos_t(start + step), desc.upper, false, false)
+  list:add(Temporal.timepos_t(to + #labels * pitch), desc.upper, false, false)
+  auto.control:set_automation_state(ARDOUR.AutoState.Play)
+  say("automation", start + step, desc.lower, desc.upper, auto.index)
+
+  -- The last preset while the transport plays (past the last slot, so that every plug-in
+  -- still hears only silence before the export).
+  local past = to + (#labels + 1) * pitch
+  Session:request_locate(past, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+  ARDOUR.LuaAPI.usleep(200000)
+  Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+  local function rollTo(sample)
+    local waited = 0
+    while Session:transport_sample() < sample and waited < 500 do
+      ARDOUR.LuaAPI.usleep(10000)
+      waited = waited + 1
+    end
+  end
+  rollTo(past + rate // 2)
+  local before = Session:transport_sample()
+  loadPreset(procs[#labels - 1], labels[#labels])
+  local after = Session:transport_sample()
+  rollTo(after + rate // 2)
+  say("rolled", past, before, after, Session:transport_sample(), tostring(Session:transport_rolling()))
+  Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+  while Session:transport_rolling() do ARDOUR.LuaAPI.usleep(10000) end
+  sayControls("loaded", #labels - 1, procs[#labels - 1])
+
+  save("")
+  say("ready", phase)
+  export("slots", from, to + #labels * pitch)
+elseif phase == "slots-reopen" then
+  assert(load_session(sessionDir, "slots"), "cannot open the session")
+  ARDOUR.LuaAPI.usleep(300000)
+  local k = 0
+  while true do
+    local route = Session:route_by_name("Slot " .. k)
+    if route:isnil() then break end
+    local proc = findVesk(route:to_track())
+    say("reopened", k, proc:to_insert():plugin(0):last_preset().label)
+    sayControls("reopened", k, proc)
+    k = k + 1
+  end
+  say("ready", phase)
 elseif phase == "create" then
   assert(create_session(sessionDir, "vesk", rate), "cannot create the session")
   say("block", Session:get_block_size())
   local track = Session:new_audio_track(2, 2, nil, 1, "Vesk", -1, ARDOUR.TrackMode.Normal, true):front()
 
-  -- Record the test audio: afterwards it plays from disk like any take.
-  track:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
-  Session:maybe_enable_record(false)
-  Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
-  while Session:transport_sample() < rate * seconds do ARDOUR.LuaAPI.usleep(10000) end
-  Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
-  while Session:transport_rolling() do ARDOUR.LuaAPI.usleep(10000) end
-  Session:disable_record(false, false)
-  track:rec_enable_control():set_value(0, PBD.GroupControlDisposition.NoGroup)
-  ARDOUR.LuaAPI.usleep(300000)
-  local region = theRegion(track):to_audioregion()
-  region:set_fade_in_active(false)              -- the take exactly as recorded
-  region:set_fade_out_active(false)
+  recordTake(track, rate * seconds)
   local from, to = sayRegion(track)
 
   local proc = ARDOUR.LuaAPI.new_plugin(Session, "Vesk", pluginType, "")
