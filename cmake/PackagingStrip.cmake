@@ -6,8 +6,8 @@
 # its symbols are copied to
 #   <build>/debug-symbols/usr/lib/debug/.build-id/<2 hex>/<38 hex>.debug
 # named by the binary's build ID (which the linker computes from the binary's contents), the
-# layout gdb and the elfutils look in. packaging/make-deb.sh makes the vesk-dbgsym package
-# from that folder. Include at the end of Install.cmake, after every binary's install rule.
+# layout gdb and the elfutils look in. packaging/make-deb.sh keeps that folder beside the
+# package. Include at the end of Install.cmake, after every binary's install rule.
 
 set(VESK_DEBUG_SYMBOLS_DIR ${CMAKE_BINARY_DIR}/debug-symbols)
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package of Vesk into dist/: vesk_<version>_<arch>.deb, made by CPack from
 # the project's install rules (cmake/Install.cmake), installing into /usr, its Depends line
-# computed from the binaries by dpkg-shlibdeps; and vesk-dbgsym_<version>_<arch>.deb, the
+# computed from the binaries by dpkg-shlibdeps; and vesk-symbols_<version>_<arch>.tar.xz, the
 # symbols stripped from its binaries (packaging/make-deb.sh). The same commit gives the same
 # bytes. Install it with
 #   sudo apt install ./dist/vesk_*.deb
@@ -21,5 +21,5 @@ cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_Standal
 dist="$PWD/dist"
 bash packaging/make-deb.sh "$build_dir" "$dist"
 deb=$(ls -t dist/vesk_*.deb | head -1)
-echo "Built $deb and $(ls -t dist/vesk-dbgsym_*.deb | head -1)"
+echo "Built $deb and $(ls -t dist/vesk-symbols_*.tar.xz | head -1)"
 dpkg-deb -f "$deb" Package Version Architecture Depends Installed-Size | sed 's/^/  /'

@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# The packages as a distribution checks them: lintian (Debian 12's) on vesk and vesk-dbgsym,
-# appstreamcli on the AppStream metainfo and desktop-file-validate on the menu entry, as they
+# The package as a distribution checks it: lintian (Debian 12's), appstreamcli on the AppStream metainfo and desktop-file-validate on the menu entry, as they
 # are in the package. Fails on any error or warning; informational tags are shown.
 #   usage: lint.sh PACKAGE_DIR WORK_DIR
 set -uo pipefail
@@ -11,7 +10,7 @@ fail=0
 root_flag=()
 [ "$(id -u)" -eq 0 ] && root_flag=(--allow-root)    # CI runs the suite as root
 
-for deb in "$packages"/vesk_*.deb "$packages"/vesk-dbgsym_*.deb; do
+for deb in "$packages"/vesk_*.deb; do
     [ -e "$deb" ] || { echo "FAIL: no package in $packages"; exit 1; }
     echo "== lintian $(basename "$deb")"
     lintian "${root_flag[@]}" --display-info --fail-on error,warning "$deb" > "$work/lintian.out" 2>&1

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Two builds of the packages, byte for byte the same.
+# Two builds of the package (and of the symbols kept beside it), byte for byte the same.
 #
 # The first packages are the suite's own (the build folder the suite built, packaged by the
 # real-DAW suite's first step). The second build copies the source tree elsewhere, so that
@@ -35,7 +35,7 @@ bash "$source_dir/packaging/make-deb.sh" "$tree/build" "$work/second"
 echo "  packaged after ${SECONDS} s (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
 
 fail=0
-for deb in "$first"/vesk_*.deb "$first"/vesk-dbgsym_*.deb; do
+for deb in "$first"/vesk_*.deb "$first"/vesk-symbols_*.tar.xz; do
     name=$(basename "$deb")
     other="$work/second/$name"
     if [ ! -e "$other" ]; then echo "FAIL: the second build made no $name"; fail=1; continue; fi
@@ -43,20 +43,24 @@ for deb in "$first"/vesk_*.deb "$first"/vesk-dbgsym_*.deb; do
         echo "  $name: identical ($(stat -c %s "$deb") bytes, sha256 $(sha256sum < "$deb" | cut -c1-16)…)"
     else
         echo "FAIL: $name differs between the two builds"; fail=1
-        # Where: the control and data members, then the files inside.
+        # Where: the files inside, then their listing (names, modes, owners, times).
         for which in first second; do
-            mkdir -p "$work/unpacked/$which"
-            dpkg-deb -R "$([ $which = first ] && echo "$deb" || echo "$other")" "$work/unpacked/$which/$name"
+            mkdir -p "$work/unpacked/$which/$name"
+            file=$([ $which = first ] && echo "$deb" || echo "$other")
+            case "$name" in
+                *.deb) dpkg-deb -R "$file" "$work/unpacked/$which/$name"; dpkg-deb -c "$file" ;;
+                *) tar -C "$work/unpacked/$which/$name" -xJf "$file"; tar -tvJf "$file" ;;
+            esac > "$work/unpacked/$which/$name.list"
         done
         diff -rq "$work/unpacked/first/$name" "$work/unpacked/second/$name" | head -20 || true
-        diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$other") | head -20 || true
+        diff "$work/unpacked/first/$name.list" "$work/unpacked/second/$name.list" | head -20 || true
     fi
 done
 # Neither build's folders may be named inside a binary (both builds could otherwise agree
 # by accident, had their paths the same length and the names stayed out of the package).
-for deb in "$work/second"/vesk_*.deb "$work/second"/vesk-dbgsym_*.deb; do
-    mkdir -p "$work/scan" && dpkg-deb -x "$deb" "$work/scan"
-done
+mkdir -p "$work/scan"
+dpkg-deb -x "$work"/second/vesk_*.deb "$work/scan"
+tar -C "$work/scan" -xJf "$work"/second/vesk-symbols_*.tar.xz
 named=0
 for path in "$source_dir" "$tree"; do
     if grep -rlaF "$path" "$work/scan" > "$work/named.txt"; then

@@ -209,6 +209,8 @@ for label, keep_settings in (("no server, JACK remembered", True), ("no server, 
     print(f"  {label}: saved device set-up: {dict(setup.attrib) if setup is not None else None}")
     if keep_settings and (setup is None or setup.get("deviceType") != "JACK"):
         fail(f"{label}: the JACK choice was lost")
+    if not keep_settings and setup is not None and setup.get("deviceType") == "JACK":
+        fail(f"{label}: Vesk chose JACK with no server running")
     wait_for(lambda: not has_window(), 5)
 
 if failures:
