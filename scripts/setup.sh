@@ -11,7 +11,7 @@ packages=(
     jalv jackd2 libjack-jackd2-dev
     clang libclang-rt-14-dev valgrind
     ardour dpkg-dev file
-    lintian appstream desktop-file-utils fakeroot
+    lintian appstream desktop-file-utils fakeroot xz-utils
     lsp-plugins-lv2
 )
 
