@@ -1,7 +1,7 @@
 # Stripped binaries in the package, their symbols kept beside the build.
 #
 # When the install strips (cpack, whose CPACK_STRIP_FILES asks for it, or
-# `cmake --install --strip`), every ELF file installed under bin/ and lib/ is stripped as
+# `cmake --install --strip`), each of Vesk's installed binaries is stripped as
 # Debian's dh_strip does (--strip-unneeded for shared objects; no .comment, no .note), after
 # its symbols are copied to
 #   <build>/debug-symbols/usr/lib/debug/.build-id/<2 hex>/<38 hex>.debug
@@ -13,9 +13,12 @@ set(VESK_DEBUG_SYMBOLS_DIR ${CMAKE_BINARY_DIR}/debug-symbols)
 
 set(vesk_strip_code [[
     if(CMAKE_INSTALL_DO_STRIP)
-        set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
         file(REMOVE_RECURSE "@VESK_DEBUG_SYMBOLS_DIR@")
-        file(GLOB_RECURSE candidates LIST_DIRECTORIES false "${root}/bin/*" "${root}/lib/*.so")
+        # Vesk's own binaries only, by name: the prefix may be /usr, and cpack installs each
+        # component in a pass of its own, so this pass's install manifest does not list them.
+        set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+        file(GLOB candidates LIST_DIRECTORIES false "${root}/bin/vesk" "${root}/bin/vesk-render"
+             "${root}/lib/vst3/Vesk.vst3/Contents/*/*.so" "${root}/lib/lv2/Vesk.lv2/*.so")
         foreach(binary IN LISTS candidates)
             file(READ "${binary}" magic LIMIT 4 HEX)
             if(NOT magic STREQUAL "7f454c46")
