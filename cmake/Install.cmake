@@ -7,7 +7,9 @@
 #   <prefix>/bin/vesk                    the Standalone app
 #   <prefix>/bin/vesk-render             the offline renderer
 #   <prefix>/share/applications/vesk.desktop, share/icons/hicolor/scalable/apps/vesk.svg
-#   <prefix>/share/man/man1/vesk-render.1.gz
+#   <prefix>/share/man/man1/vesk.1.gz, vesk-render.1.gz
+#   <prefix>/share/metainfo/audio.corvale.vesk.metainfo.xml
+#   <prefix>/share/doc/vesk/copyright, changelog.gz
 #   <prefix>/share/doc/vesk/fonts/         the licences of the fonts built into the faceplate
 #
 # With the prefix /usr, hosts find both bundles without any setting (/usr/lib/vst3 and
@@ -28,7 +30,7 @@ install(DIRECTORY "${vesk_lv2_bundle}" DESTINATION lib/lv2 USE_SOURCE_PERMISSION
 install(DIRECTORY "${VESK_PRESETS_DIR}/lv2/Vesk-presets.lv2" DESTINATION lib/lv2 COMPONENT plugins)
 install(DIRECTORY "${VESK_PRESETS_DIR}/vst3/" DESTINATION share/vst3/presets/Corvale/Vesk COMPONENT plugins)
 install(PROGRAMS "$<TARGET_FILE:Vesk_Standalone>" DESTINATION bin RENAME vesk COMPONENT app)
-install(TARGETS vesk-render RUNTIME DESTINATION bin COMPONENT cli)
+install(PROGRAMS "$<TARGET_FILE:vesk-render>" DESTINATION bin COMPONENT cli)
 
 install(FILES ${VESK_PACKAGING_DIR}/vesk.desktop DESTINATION share/applications COMPONENT app)
 install(FILES ${VESK_PACKAGING_DIR}/vesk.svg DESTINATION share/icons/hicolor/scalable/apps COMPONENT app)
@@ -41,14 +43,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/widgets/fonts/Lato.copyright
               ${PROJECT_SOURCE_DIR}/widgets/fonts/OSP-DIN.OFL-1.1.txt
         DESTINATION share/doc/vesk/fonts COMPONENT plugins)
 
-# Manual pages are shipped compressed, as man and Debian expect.
-set(vesk_man_gz ${CMAKE_CURRENT_BINARY_DIR}/packaging/vesk-render.1.gz)
-file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packaging)
-configure_file(${VESK_PACKAGING_DIR}/vesk-render.1 ${CMAKE_CURRENT_BINARY_DIR}/packaging/vesk-render.1 COPYONLY)
-file(ARCHIVE_CREATE OUTPUT ${vesk_man_gz}
-     PATHS ${CMAKE_CURRENT_BINARY_DIR}/packaging/vesk-render.1
-     FORMAT raw COMPRESSION GZip)
-install(FILES ${vesk_man_gz} DESTINATION share/man/man1 COMPONENT cli)
+# The copyright file, the changelog, the manual pages and the AppStream metainfo.
+include(${CMAKE_CURRENT_LIST_DIR}/PackagingFiles.cmake)
+# Stripped binaries when packaging, their symbols kept in the build folder (last: it strips
+# what the rules above installed).
+include(${CMAKE_CURRENT_LIST_DIR}/PackagingStrip.cmake)
 
 # The Debian package: `cpack -G DEB` in the build folder (scripts/package.sh does it).
 set(CPACK_GENERATOR DEB)
@@ -57,8 +56,17 @@ set(CPACK_PACKAGE_VENDOR Corvale)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Corvale <vesk@corvale.audio>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "variable-mu valve compressor plug-in (VST3, LV2, Standalone)")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Vesk is a variable-mu valve compressor for mixing and mastering: a bus compressor whose ratio grows with the level, with valve and transformer colour, a program-dependent release, PUNCH, TONE, a sidechain high-pass, parallel MIX, AUTO GAIN and a one-click glue (AUTO) that listens to the music and sets the compressor itself. This package holds the VST3 and LV2 plug-ins, the Standalone app (vesk) and the offline renderer (vesk-render).")
+# Debian shows the description as written: lines under 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION [[
+Vesk is a variable-mu valve compressor for mixing and mastering: a bus
+compressor whose ratio grows with the level, with valve and transformer
+colour, a program-dependent release, PUNCH, TONE, a sidechain high-pass,
+parallel MIX, AUTO GAIN and a one-click glue (AUTO) that listens to the
+music and sets the compressor itself.
+
+This package holds the VST3 and LV2 plug-ins with their factory presets,
+the Standalone app (vesk), which plays through ALSA or joins a JACK or
+PipeWire graph, and the offline renderer (vesk-render).]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -66,5 +74,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://corvale.audio")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)          # Depends: computed by dpkg-shlibdeps from the binaries
+# The Standalone loads libjack only when it is there: a JACK server is a suggestion.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "jackd2 | pipewire-jack")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -140,3 +140,19 @@ vesk_juce_mend(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
         ignoreUnused (stream);
         return getPluginInstance() != nullptr ? kResultOk : kNotImplemented;
     }]=])
+
+# juce_core wrote the date and time of its compilation into every binary (__DATE__ and
+# __TIME__ in Time::getCompilationDate), so two builds of the same commit never had the
+# same bytes, and ccache could carry an older build's date along. Nothing in Vesk asks for
+# that date: it is now the start of the Unix epoch.
+vesk_juce_mend(juce_core/time/juce_Time.cpp
+    "Reproducible builds: no compile date in the binaries"
+    [=[    dateTokens.addTokens (__DATE__, true);
+    dateTokens.removeEmptyStrings (true);
+
+    timeTokens.addTokens (__TIME__, ":", StringRef());]=]
+    [=[    // Builds are reproducible: no compile date is written into the binaries.
+    dateTokens.addTokens ("Jan  1 1970", true);
+    dateTokens.removeEmptyStrings (true);
+
+    timeTokens.addTokens ("00:00:00", ":", StringRef());]=])

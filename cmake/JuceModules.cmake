@@ -26,7 +26,12 @@ set(VESK_JUCE_DEFINITIONS
     JUCE_PLUGINHOST_LV2=1
     JUCE_MODAL_LOOPS_PERMITTED=1
     JUCE_STRICT_REFCOUNTEDPOINTER=1
-    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    # The Standalone joins a JACK graph (jackd, or PipeWire's JACK) beside ALSA. JUCE
+    # loads libjack when the app starts, if it is there: nothing links it, so the package
+    # needs no JACK. The headers come from libjack-jackd2-dev.
+    JUCE_JACK=1
+    JUCE_JACK_CLIENT_NAME="Vesk")
 target_compile_definitions(vesk_juce PUBLIC ${VESK_JUCE_DEFINITIONS})
 
 # Debian builds FLAC and Ogg Vorbis against the system libraries.

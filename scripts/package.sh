@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package of Vesk into dist/: vesk_<version>_<arch>.deb, made by CPack from
 # the project's install rules (cmake/Install.cmake), installing into /usr, its Depends line
-# computed from the binaries by dpkg-shlibdeps. Install it with
+# computed from the binaries by dpkg-shlibdeps; and vesk-symbols_<version>_<arch>.tar.xz, the
+# symbols stripped from its binaries (packaging/make-deb.sh). The same commit gives the same
+# bytes. Install it with
 #   sudo apt install ./dist/vesk_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,10 +19,7 @@ fi
 cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_Standalone vesk-render vesk_presets
 
 dist="$PWD/dist"
-mkdir -p "$dist"
-(cd "$build_dir" && cpack -G DEB -B "$dist" > /dev/null) 2>&1 || {
-    echo "package.sh: cpack failed; its log is under dist/_CPack_Packages" >&2; exit 1; }
-rm -rf dist/_CPack_Packages
+bash packaging/make-deb.sh "$build_dir" "$dist"
 deb=$(ls -t dist/vesk_*.deb | head -1)
-echo "Built $deb"
+echo "Built $deb and $(ls -t dist/vesk-symbols_*.tar.xz | head -1)"
 dpkg-deb -f "$deb" Package Version Architecture Depends Installed-Size | sed 's/^/  /'

@@ -8,9 +8,10 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils x11-apps netpbm python3
-    jalv jackd2
+    jalv jackd2 libjack-jackd2-dev
     clang libclang-rt-14-dev valgrind
     ardour dpkg-dev file
+    lintian appstream desktop-file-utils fakeroot xz-utils
     lsp-plugins-lv2
     lv2-dev liblilv-dev lilv-utils lv2file ecasound xdotool
 )

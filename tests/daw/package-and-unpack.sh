@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real-DAW suite's first step: build the Debian package from the build folder's install
-# rules (as scripts/package.sh does) and unpack it into a fresh root, where the suite points
-# Ardour. usage: package-and-unpack.sh BUILD_DIR WORK_DIR
+# rules (with scripts/package.sh's packaging/make-deb.sh) and unpack it into a fresh root,
+# where the suite points Ardour. usage: package-and-unpack.sh BUILD_DIR WORK_DIR
 set -euo pipefail
 build_dir=$(realpath "$1")
 work=$2
@@ -9,8 +9,8 @@ rm -rf "$work/package" "$work/root"
 mkdir -p "$work/package" "$work/root"
 work=$(realpath "$work")
 SECONDS=0
-(cd "$build_dir" && cpack -G DEB -B "$work/package" > "$work/package/cpack.log" 2>&1) || {
-    cat "$work/package/cpack.log"; echo "FAIL: cpack could not build the package"; exit 1; }
+bash "$(dirname "$0")/../../packaging/make-deb.sh" "$build_dir" "$work/package" ||
+    { echo "FAIL: the package could not be built"; exit 1; }
 deb=$(ls "$work"/package/vesk_*.deb)
 dpkg-deb -x "$deb" "$work/root"
 echo "Built and unpacked $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB) in ${SECONDS} s"
@@ -26,7 +26,8 @@ field Depends | grep -q 'libc6 (>=' || { echo "FAIL: Depends lacks the computed 
 for path in "usr/lib/vst3/Vesk.vst3/Contents/$(uname -m)-linux/Vesk.so" usr/lib/lv2/Vesk.lv2/Vesk.so \
             usr/lib/lv2/Vesk.lv2/manifest.ttl usr/lib/lv2/Vesk-presets.lv2/manifest.ttl usr/bin/vesk usr/bin/vesk-render \
             usr/share/applications/vesk.desktop usr/share/icons/hicolor/scalable/apps/vesk.svg \
-            usr/share/man/man1/vesk-render.1.gz; do
+            usr/share/man/man1/vesk-render.1.gz usr/share/man/man1/vesk.1.gz usr/share/doc/vesk/copyright \
+            usr/share/doc/vesk/changelog.gz usr/share/metainfo/audio.corvale.vesk.metainfo.xml; do
     [ -e "$work/root/$path" ] || { echo "FAIL: the package lacks /$path"; fail=1; }
 done
 # Every factory preset the build made, as a VST3 preset file where VST3 hosts look for

@@ -1,0 +1,43 @@
+# What a distribution expects beside the binaries, installed by Install.cmake's rules:
+#   <prefix>/share/doc/vesk/copyright       machine-readable: Vesk, the fonts, the JUCE code inside
+#   <prefix>/share/doc/vesk/changelog.gz    from packaging/changelog (Debian's format)
+#   <prefix>/share/man/man1/vesk.1.gz, vesk-render.1.gz
+#   <prefix>/share/metainfo/audio.corvale.vesk.metainfo.xml   for software centres
+# Compressed with gzip -9n: the smallest files, and no name or time in the gzip header, so
+# two builds of the same commit give the same bytes.
+
+set(vesk_packaging_out ${CMAKE_BINARY_DIR}/packaging)
+file(MAKE_DIRECTORY ${vesk_packaging_out})
+
+# The changelog's newest entry and the metainfo's newest release name the project's version;
+# a release that forgot one of them stops here.
+file(STRINGS ${VESK_PACKAGING_DIR}/changelog vesk_changelog_top LIMIT_COUNT 1)
+if(NOT vesk_changelog_top MATCHES "^vesk \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog starts with '${vesk_changelog_top}': its newest entry must be version ${PROJECT_VERSION}")
+endif()
+file(READ ${VESK_PACKAGING_DIR}/audio.corvale.vesk.metainfo.xml vesk_metainfo)
+if(NOT vesk_metainfo MATCHES "<releases>[ \t\r\n]*<release version=\"${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "packaging/audio.corvale.vesk.metainfo.xml: its newest release must be version ${PROJECT_VERSION}")
+endif()
+
+# gzip -9n at configure time; configure_file makes an edit of the source rerun it (the
+# manual pages take the version from @PROJECT_VERSION@).
+function(vesk_gzip_for_install source name mode)
+    configure_file(${source} ${vesk_packaging_out}/${name} ${mode})
+    execute_process(COMMAND gzip -9n -c ${vesk_packaging_out}/${name}
+                    OUTPUT_FILE ${vesk_packaging_out}/${name}.gz
+                    RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "gzip could not compress ${source}")
+    endif()
+endfunction()
+
+vesk_gzip_for_install(${VESK_PACKAGING_DIR}/vesk.1 vesk.1 @ONLY)
+vesk_gzip_for_install(${VESK_PACKAGING_DIR}/vesk-render.1 vesk-render.1 @ONLY)
+vesk_gzip_for_install(${VESK_PACKAGING_DIR}/changelog changelog COPYONLY)
+
+install(FILES ${vesk_packaging_out}/vesk.1.gz DESTINATION share/man/man1 COMPONENT app)
+install(FILES ${vesk_packaging_out}/vesk-render.1.gz DESTINATION share/man/man1 COMPONENT cli)
+install(FILES ${VESK_PACKAGING_DIR}/copyright ${vesk_packaging_out}/changelog.gz
+        DESTINATION share/doc/vesk COMPONENT plugins)
+install(FILES ${VESK_PACKAGING_DIR}/audio.corvale.vesk.metainfo.xml DESTINATION share/metainfo COMPONENT app)

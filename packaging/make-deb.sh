@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Makes the Debian package from a build folder whose package targets are built:
+#   OUT_DIR/vesk_<version>_<arch>.deb                CPack, from the install rules (cmake/Install.cmake)
+#   OUT_DIR/vesk-symbols_<version>_<arch>.tar.xz     the symbol tables stripped from its binaries,
+#       as usr/lib/debug/.build-id/<2 hex>/<38 hex>.debug (cmake/PackagingStrip.cmake)
+# The symbols are kept beside the package rather than in a vesk-dbgsym package: the release
+# build has no DWARF, and Debian's tools expect a dbgsym package to carry debug information.
+# Reproducible: the same commit gives the same bytes in any build folder, at any time. Every
+# date in them is SOURCE_DATE_EPOCH: the time of the last commit when not set (in a tree
+# without git, the newest changelog entry's date). The files are owned by root, with the
+# permissions the install rules give, in a fixed order.
+#   usage: make-deb.sh BUILD_DIR OUT_DIR
+set -euo pipefail
+build_dir=$(realpath "$1")
+mkdir -p "$2"
+out=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build_dir/CMakeCache.txt")
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct 2>/dev/null ||
+                        dpkg-parsechangelog -l "$here/changelog" -STimestamp)
+fi
+export SOURCE_DATE_EPOCH
+# Files the build writes take the usual permissions whatever the caller's umask, and tools
+# that sort or format do it the same way everywhere.
+umask 022
+export LC_ALL=C.UTF-8 TZ=UTC
+
+rm -f "$out"/vesk_*.deb "$out"/vesk-symbols_*.tar.xz
+(cd "$build_dir" && cpack -G DEB -B "$out" > "$out/cpack.log" 2>&1) || {
+    cat "$out/cpack.log" >&2; echo "make-deb.sh: cpack failed" >&2; exit 1; }
+rm -rf "$out/_CPack_Packages" "$out/cpack.log"
+deb=$(ls "$out"/vesk_*.deb)
+
+symbols="$build_dir/debug-symbols"
+[ -d "$symbols/usr/lib/debug/.build-id" ] || {
+    echo "make-deb.sh: cpack stripped nothing: no symbols in $symbols" >&2; exit 1; }
+version=$(dpkg-deb -f "$deb" Version)
+arch=$(dpkg-deb -f "$deb" Architecture)
+tar -C "$symbols" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --clamp-mtime --owner=0 --group=0 \
+    --numeric-owner --mode=go-w --format=gnu -cf - usr |
+    xz -6 -T1 > "$out/vesk-symbols_${version}_${arch}.tar.xz"

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The package as a distribution checks it: lintian (Debian 12's), appstreamcli on the AppStream metainfo and desktop-file-validate on the menu entry, as they
+# are in the package. Fails on any error or warning; informational tags are shown.
+#   usage: lint.sh PACKAGE_DIR WORK_DIR
+set -uo pipefail
+packages=$(realpath "$1")
+work=$2
+rm -rf "$work" && mkdir -p "$work"
+fail=0
+root_flag=()
+[ "$(id -u)" -eq 0 ] && root_flag=(--allow-root)    # CI runs the suite as root
+
+for deb in "$packages"/vesk_*.deb; do
+    [ -e "$deb" ] || { echo "FAIL: no package in $packages"; exit 1; }
+    echo "== lintian $(basename "$deb")"
+    lintian "${root_flag[@]}" --display-info --fail-on error,warning "$deb" > "$work/lintian.out" 2>&1
+    status=$?
+    sed 's/^/  /' "$work/lintian.out"
+    errors=$(grep -c '^E: ' "$work/lintian.out")
+    warnings=$(grep -c '^W: ' "$work/lintian.out")
+    infos=$(grep -c '^I: ' "$work/lintian.out")
+    echo "  lintian: $errors errors, $warnings warnings, $infos informational tags"
+    if [ "$status" -ne 0 ] || [ "$errors" -ne 0 ] || [ "$warnings" -ne 0 ]; then
+        echo "FAIL: lintian on $(basename "$deb") (exit status $status)"; fail=1
+    fi
+done
+
+deb=$(ls "$packages"/vesk_*.deb)
+dpkg-deb -x "$deb" "$work/root"
+echo "== appstreamcli validate --no-net"
+metainfo=("$work"/root/usr/share/metainfo/*.metainfo.xml)
+appstreamcli validate --no-net "${metainfo[@]}" 2>&1 | sed 's/^/  /'
+[ "${PIPESTATUS[0]}" -eq 0 ] || { echo "FAIL: appstreamcli"; fail=1; }
+echo "== desktop-file-validate"
+desktop-file-validate "$work"/root/usr/share/applications/*.desktop > "$work/desktop.out" 2>&1
+status=$?
+sed 's/^/  /' "$work/desktop.out"
+if [ "$status" -ne 0 ] || [ -s "$work/desktop.out" ]; then echo "FAIL: desktop-file-validate"; fail=1
+else echo "  no error, no warning"; fi
+exit $fail
