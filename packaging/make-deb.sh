@@ -27,11 +27,14 @@ export SOURCE_DATE_EPOCH
 umask 022
 export LC_ALL=C.UTF-8 TZ=UTC
 
-rm -f "$out"/vesk_*.deb "$out"/vesk-symbols_*.tar.xz
-(cd "$build_dir" && cpack -G DEB -B "$out" > "$out/cpack.log" 2>&1) || {
-    cat "$out/cpack.log" >&2; echo "make-deb.sh: cpack failed" >&2; exit 1; }
-rm -rf "$out/_CPack_Packages" "$out/cpack.log"
-deb=$(ls "$out"/vesk_*.deb)
+# CPack writes into a folder of its own: OUT_DIR may hold the packages of another
+# architecture, which stay.
+stage="$out/.make-deb.$$"
+rm -rf "$stage" && mkdir "$stage"
+trap 'rm -rf "$stage"' EXIT
+(cd "$build_dir" && cpack -G DEB -B "$stage" > "$stage/cpack.log" 2>&1) || {
+    cat "$stage/cpack.log" >&2; echo "make-deb.sh: cpack failed" >&2; exit 1; }
+deb=$(ls "$stage"/vesk_*.deb)
 
 symbols="$build_dir/debug-symbols"
 [ -d "$symbols/usr/lib/debug/.build-id" ] || {
@@ -40,4 +43,5 @@ version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg-deb -f "$deb" Architecture)
 tar -C "$symbols" --sort=name --mtime="@$SOURCE_DATE_EPOCH" --clamp-mtime --owner=0 --group=0 \
     --numeric-owner --mode=go-w --format=gnu -cf - usr |
-    xz -6 -T1 > "$out/vesk-symbols_${version}_${arch}.tar.xz"
+    xz -6 -T1 > "$stage/vesk-symbols_${version}_${arch}.tar.xz"
+mv -f "$deb" "$stage/vesk-symbols_${version}_${arch}.tar.xz" "$out/"
