@@ -12,7 +12,7 @@ if [ "${1:-}" = --arch ] && [ "${2:-}" != "$(dpkg --print-architecture)" ]; then
     [ "${2:-}" = arm64 ] || { echo "package.sh: --arch takes arm64 (or this machine's architecture)" >&2; exit 1; }
     bash scripts/cross-arm64.sh
     build_dir=$build_dir/arm64
-    eval "$(dpkg-architecture -a arm64 -s 2> /dev/null)"   # dpkg-shlibdeps: arm64 libraries and objdump
+    eval "$(dpkg-architecture -a arm64 -s 2> /dev/null)"   # dpkg's tools package for arm64
 fi
 
 for tool in dpkg-deb dpkg-shlibdeps file; do

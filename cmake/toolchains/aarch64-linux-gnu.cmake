@@ -14,6 +14,6 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(PKG_CONFIG_EXECUTABLE aarch64-linux-gnu-pkg-config CACHE FILEPATH "pkg-config for the arm64 libraries")
 
-# Test programs run under user-mode emulation; the arm64 loader and libraries are those of
-# the cross toolchain and of multiarch.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu -E LD_LIBRARY_PATH=/usr/lib/aarch64-linux-gnu)
+# Test programs run under user-mode emulation, with the loader and libraries of multiarch (the
+# cross toolchain's loader is another glibc build than multiarch's libc: tests/arm64/run-arm64.sh).
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vesk-render built for arm64 (run under emulation) against the amd64 one: the demo clip each
 # writes, then the same clip rendered by both as `bash scripts/run.sh` does (the one-click glue
-# first) and with a factory preset. The renders must agree within 1e-6 of full scale.
+# first), with a factory preset and with every stage on. The renders must agree within 1e-6 of
+# full scale.
 # usage: compare-render.sh AMD64_VESK_RENDER ARM64_VESK_RENDER WORK_DIR
 set -euo pipefail
 here=$(realpath "$(dirname "$0")")
@@ -34,4 +35,7 @@ compare() {
 }
 compare glue --glue
 compare preset --preset "Mastering Firm"
+# Every stage that has a kernel of its own, driven hard, in dual mono, with the auto gain.
+compare every --set compress=8 --set drive=8 --set tone=-3 --set xfmr=on --set density=on --set punch=40 \
+    --set channel="DUAL MONO" --set schpf="90 Hz" --set mix=70 --set agc=on --block 333
 exit $fail
