@@ -5,14 +5,22 @@
 // sub-block stage by stage, so each call handles up to 64 values and the dispatch
 // through these pointers costs nothing worth counting.
 //
-// Three builds of the same kernels exist: SSE2 (every x86-64 CPU), AVX2 with FMA (four
-// lanes) and AVX-512 (eight lanes). The best one the CPU supports is chosen once, when the
-// library loads, so the plug-in still runs on older machines. The FMA builds fuse
-// multiply-adds in the curves, so the builds agree to a few ulps rather than bit for bit;
-// so do the half-band sums (each build's are the same bits for every block length).
+// Builds of the same kernels, one per instruction set, chosen per target:
+// - x86-64: SSE2 (every x86-64 CPU), AVX2 with FMA (four lanes) and AVX-512 (eight lanes).
+//   The best one the CPU supports is chosen once, when the library loads, so the plug-in
+//   still runs on older machines.
+// - 64-bit ARM: NEON (Advanced SIMD, two lanes, with FMA), which every AArch64 CPU has:
+//   chosen when compiling.
+// - every target: the portable build (plain vector extensions, four lanes, no FMA), the
+//   only one on other targets and a reference for the tests elsewhere.
+// The FMA builds fuse multiply-adds in the curves, so the builds agree to a few ulps rather
+// than bit for bit; so do the half-band sums (each build's are the same bits for every block
+// length). The portable build gives the SSE2 build's bits.
 namespace vmath
 {
-enum class Isa { sse2, avx2, avx512 };   // ascending
+enum class Isa { portable, sse2, avx2, avx512, neon };
+constexpr Isa kEveryIsa[] { Isa::portable, Isa::sse2, Isa::avx2, Isa::avx512, Isa::neon };
+constexpr bool fusesMultiplyAdds(Isa isa) { return isa == Isa::avx2 || isa == Isa::avx512 || isa == Isa::neon; }
 
 struct Kernels
 {
@@ -87,13 +95,22 @@ struct Kernels
 const Kernels& kernels() noexcept;
 Isa activeIsa() noexcept;
 Isa bestIsa() noexcept;
-// Tests and profiling pin a build; a level the CPU lacks falls back to the best one below it.
+// Whether this library holds the build and this CPU can run it.
+bool runs(Isa isa) noexcept;
+// Tests and profiling pin a build; one that does not run here falls back to the best one.
 // Not for the audio thread.
 void useIsa(Isa isa) noexcept;
-// The kernels of one build (whether or not this CPU can run them).
+// The kernels of one build this library holds (whether or not this CPU can run them); the
+// portable build for one it does not hold.
 const Kernels& kernelsOf(Isa isa) noexcept;
+const char* nameOf(Isa isa) noexcept;
 
+namespace portable { extern const Kernels kernels; }
+#if defined(__x86_64__)
 namespace sse2 { extern const Kernels kernels; }
 namespace avx2 { extern const Kernels kernels; }
 namespace avx512 { extern const Kernels kernels; }
+#elif defined(__aarch64__)
+namespace neon { extern const Kernels kernels; }
+#endif
 } // namespace vmath

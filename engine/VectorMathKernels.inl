@@ -1,14 +1,25 @@
 // The batch kernels, written once on vectors of VMATH_LANES doubles (4 unless the build
-// says 8) and compiled per instruction set (VMATH_NAMESPACE names the build). Everything
-// here has internal linkage or lives in that namespace, so the builds never mix. The AVX2
-// and AVX-512 builds (VMATH_FMA) fuse the polynomial steps into FMA instructions: half the
-// work, one rounding less per step, so their last bits differ slightly from the SSE2
-// build's; the same goes for the half-band sums.
+// says 8 or 2) and compiled per instruction set (VMATH_NAMESPACE names the build). Everything
+// here has internal linkage or lives in that namespace, so the builds never mix. The AVX2,
+// AVX-512 and NEON builds (VMATH_FMA) fuse the polynomial steps into FMA instructions: half
+// the work, one rounding less per step, so their last bits differ slightly from the SSE2
+// and portable builds'; the same goes for the half-band sums.
+//
+// The few places that need an instruction the vector extensions cannot express (the
+// fused multiply-add, the square root, an any-lane test, the AVX-512 window rotation) name
+// it per instruction set. The portable build (VMATH_PORTABLE) uses none of them: plain
+// vector extensions, which any 64-bit GCC or Clang target compiles, and on x86-64 the very
+// operations of the SSE2 build, so the same bits.
 #include "VectorMath.h"
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#if defined(VMATH_PORTABLE)
+#elif defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 #ifndef VMATH_NAMESPACE
 #error "define VMATH_NAMESPACE before including"
@@ -47,6 +58,8 @@ VMATH_INLINE bool any(VI mask)
     __m512i m;
     std::memcpy(&m, &mask, sizeof m);
     return _mm512_test_epi64_mask(m, m) != 0;
+#elif VMATH_LANES == 2
+    return (mask[0] | mask[1]) != 0;
 #else
     return (mask[0] | mask[1] | mask[2] | mask[3]) != 0;
 #endif
@@ -57,6 +70,8 @@ VMATH_INLINE V mulAdd(V a, V b, V c)
 {
 #if defined(VMATH_FMA) && VMATH_LANES == 8
     return _mm512_fmadd_pd(a, b, c);
+#elif defined(VMATH_FMA) && defined(__aarch64__)
+    return vfmaq_f64(c, a, b);
 #elif defined(VMATH_FMA)
     return _mm256_fmadd_pd(a, b, c);
 #else
@@ -252,6 +267,22 @@ void halfBandBatch(const double* taps, const double* w, int m, double* out) noex
 #if VMATH_LANES == 8 && defined(VMATH_FMA)
     for (; i + 16 <= m; i += 16)
         halfBandSixteen(taps, w + i, out + i, std::make_integer_sequence<int, 24> {});
+#elif VMATH_LANES == 2
+    // Two-lane vectors: four of them share each tap's broadcast, so that four independent
+    // chains of fused steps hide each other's latency (the same steps per output as below).
+    for (; i + 4 * kLanes <= m; i += 4 * kLanes)
+    {
+        V acc[4] = { splat(0.0), splat(0.0), splat(0.0), splat(0.0) };
+#pragma GCC unroll 24
+        for (int k = 0; k < 24; ++k)
+        {
+            const V t = splat(taps[k]);
+            for (int v = 0; v < 4; ++v)
+                acc[v] = mulAdd(t, load(w + i + v * kLanes + 23 - k) + load(w + i + v * kLanes + 24 + k), acc[v]);
+        }
+        for (int v = 0; v < 4; ++v)
+            store(out + i + v * kLanes, acc[v]);
+    }
 #endif
     for (; i + 2 * kLanes <= m; i += 2 * kLanes)   // two vectors of outputs share each tap's broadcast
     {
@@ -289,6 +320,11 @@ void halfBandBatch(const double* taps, const double* w, int m, double* out) noex
 #define VMATH_ODD 1, 3, 5, 7, 9, 11, 13, 15
 #define VMATH_ZIP_LOW 0, 8, 1, 9, 2, 10, 3, 11
 #define VMATH_ZIP_HIGH 4, 12, 5, 13, 6, 14, 7, 15
+#elif VMATH_LANES == 2
+#define VMATH_EVEN 0, 2
+#define VMATH_ODD 1, 3
+#define VMATH_ZIP_LOW 0, 2
+#define VMATH_ZIP_HIGH 1, 3
 #else
 #define VMATH_EVEN 0, 2, 4, 6
 #define VMATH_ODD 1, 3, 5, 7
@@ -538,7 +574,12 @@ void gainFromReductionBatch(const double* reduction, int n, double* gain, double
 // The square root is correctly rounded in every instruction set: the same bits as std::sqrt.
 VMATH_INLINE V sqrtV(V x)
 {
-#if VMATH_LANES == 8
+#if defined(VMATH_PORTABLE)
+    for (int j = 0; j < kLanes; ++j)
+        x[j] = __builtin_sqrt(x[j]);   // one instruction each: the engine builds without errno
+#elif defined(__aarch64__)
+    x = vsqrtq_f64(x);
+#elif VMATH_LANES == 8
     __m512d m;
     std::memcpy(&m, &x, sizeof m);
     m = _mm512_maskz_sqrt_pd(0xff, m);   // (the unmasked form trips a false warning in GCC 12)
@@ -609,14 +650,19 @@ VMATH_INLINE V finiteOrZero(V v)
     return select(magnitude <= splat(1.7976931348623157e308), v, splat(0.0));   // false for NaN
 }
 
-// Pairwise: (v0 + v1) + (v2 + v3), and with eight lanes that plus (v4 + v5) + (v6 + v7).
+// Pairwise: (v0 + v1) + (v2 + v3), and with eight lanes that plus (v4 + v5) + (v6 + v7);
+// with two lanes just v0 + v1.
 VMATH_INLINE double sumLanes(V v)
 {
+#if VMATH_LANES == 2
+    return v[0] + v[1];
+#else
     double sum = (v[0] + v[1]) + (v[2] + v[3]);
 #if VMATH_LANES == 8
     sum += (v[4] + v[5]) + (v[6] + v[7]);
 #endif
     return sum;
+#endif
 }
 
 double readInputBatch(const float* in, int m, double* out) noexcept

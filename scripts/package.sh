@@ -5,9 +5,17 @@
 # symbols stripped from its binaries (packaging/make-deb.sh). The same commit gives the same
 # bytes. Install it with
 #   sudo apt install ./dist/vesk_*.deb
+# `--arch arm64` cross-builds the arm64 package on an amd64 machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${VESK_BUILD_DIR:-build}
+# --arch arm64: the same package for 64-bit ARM, cross-built in build/arm64 (scripts/cross-arm64.sh).
+if [ "${1:-}" = --arch ] && [ "${2:-}" != "$(dpkg --print-architecture)" ]; then
+    [ "${2:-}" = arm64 ] || { echo "package.sh: --arch takes arm64 (or this machine's architecture)" >&2; exit 1; }
+    bash scripts/cross-arm64.sh
+    build_dir=$build_dir/arm64
+    eval "$(dpkg-architecture -a arm64 -s 2> /dev/null)"   # dpkg's tools package for arm64
+fi
 
 for tool in dpkg-deb dpkg-shlibdeps file; do
     command -v "$tool" >/dev/null || { echo "package.sh: $tool is missing (bash scripts/setup.sh installs it)" >&2; exit 1; }

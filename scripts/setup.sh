@@ -28,3 +28,6 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+
+# The arm64 cross build and its tests under emulation (the test suite runs them).
+bash "$(dirname "$0")/setup-arm64.sh"

@@ -23,7 +23,7 @@ if [ -d "$nothing" ]; then
 else
     rm -f "$HOME/.vst3/Vesk Bench Nothing.vst3"
 fi
-export LV2_PATH="$build/plugin/Vesk_artefacts/Release/LV2:/usr/lib/lv2"
+export LV2_PATH="$build/lv2:/usr/lib/lv2"
 
 # A stale scan makes Ardour answer NOT FOUND: rescan after every rebuild.
 rm -rf "$XDG_CACHE_HOME/ardour7/vst"

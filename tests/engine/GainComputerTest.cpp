@@ -114,9 +114,9 @@ TEST(GainComputer, TheLaneKernelsFollowTheLawAndAgreeWhenSettled)
         const GainComputer::Law law = lawFor(s);
         const std::vector<double> threshold(n, law.threshold), slope(n, law.slope), knee(n, law.knee),
             weight(n, law.variWeight), variSlope(n, law.variSlope), variKnee(n, law.variKnee);
-        for (vmath::Isa isa : { vmath::Isa::sse2, vmath::Isa::avx2, vmath::Isa::avx512 })
+        for (vmath::Isa isa : vmath::kEveryIsa)
         {
-            if (isa > vmath::bestIsa())
+            if (! vmath::runs(isa))
                 continue;
             const vmath::Kernels& k = vmath::kernelsOf(isa);
             std::vector<double> lanes(n), settled(n);
@@ -128,10 +128,10 @@ TEST(GainComputer, TheLaneKernelsFollowTheLawAndAgreeWhenSettled)
                                     n, settled.data());
             for (int j = 0; j < n; ++j)
             {
-                EXPECT_EQ(settled[j], lanes[j]) << j << " in build " << static_cast<int>(isa);
+                EXPECT_EQ(settled[j], lanes[j]) << j << " in build " << vmath::nameOf(isa);
                 const double over = 20.0 * std::log10(envelope[j] / SidechainDetector::kZeroVu) - law.threshold;
                 const double expected = envelope[j] > 1e-12 ? GainComputer::computeGainReduction(over, law) : 0.0;
-                EXPECT_NEAR(lanes[j], expected, 1e-10) << j << " in build " << static_cast<int>(isa);
+                EXPECT_NEAR(lanes[j], expected, 1e-10) << j << " in build " << vmath::nameOf(isa);
             }
         }
     }

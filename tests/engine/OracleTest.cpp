@@ -6,6 +6,7 @@
 #include "Workload.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -201,6 +202,8 @@ TEST(Oracle, EverySettingOnEverySignalMatches)
 TEST(Oracle, TheSse2BuildMatchesToo)
 {
     // The CPU picks AVX2 when it has it; older machines run the SSE2 kernels.
+    if (! vmath::runs(vmath::Isa::sse2))
+        GTEST_SKIP() << "an x86-64 build";
     vmath::useIsa(vmath::Isa::sse2);
     for (const char* name : { "everyStageOn", "dualEveryStage", "sweep_drive", "sweep_ratio", "sweep_tone" })
         for (const SettingCase& setting : settingCases())
@@ -222,6 +225,58 @@ TEST(Oracle, TheAvx2BuildMatchesWhereAvx512IsPreferred)
                 for (const char* signal : { "music", "impulses", "nonFiniteBursts" })
                     compare(signalNamed(signal), setting, RenderSetup { 48000, 512, 2, 0.4 });
     vmath::useIsa(vmath::bestIsa());
+}
+
+TEST(Oracle, ThePortableBuildMatchesToo)
+{
+    // What targets without a build of their own run; elsewhere it stands beside the native one.
+    vmath::useIsa(vmath::Isa::portable);
+    for (const char* name : { "everyStageOn", "dualEveryStage", "sweep_drive", "sweep_ratio", "sweep_tone" })
+        for (const SettingCase& setting : settingCases())
+            if (setting.name == name)
+                for (const char* signal : { "music", "impulses", "fullScaleSquare", "nonFiniteBursts" })
+                    compare(signalNamed(signal), setting, RenderSetup { 44100, 333, 2, 0.4 });
+    vmath::useIsa(vmath::bestIsa());
+}
+
+// The portable build is the SSE2 build's operations written without naming an instruction
+// set: on x86-64 the whole engine comes out the same to the bit with either.
+TEST(Oracle, ThePortableBuildGivesTheSse2BuildsBits)
+{
+    if (! vmath::runs(vmath::Isa::sse2))
+        GTEST_SKIP() << "an x86-64 build";
+    const auto render = [](vmath::Isa isa, const SettingCase& setting) {
+        vmath::useIsa(isa);
+        const RenderSetup run { 48000, 480, 2, 0.5 };
+        const int length = static_cast<int>(run.seconds * run.rate);
+        std::vector<Signal> out { signalNamed("music").make(0, length, run.rate), signalNamed("music").make(1, length, run.rate) };
+        std::vector<double> meters;
+        auto engine = std::make_unique<CompressorEngine>();
+        engine->prepare(run.rate);
+        ParameterSnapshot snapshot = setting.snapshot;
+        for (int offset = 0; offset < length; offset += run.blockSize)
+        {
+            if (setting.automate)
+                setting.automate(static_cast<double>(offset) / length, snapshot);
+            float* channels[2] = { out[0].data() + offset, out[1].data() + offset };
+            engine->process(channels, 2, std::min(run.blockSize, length - offset), snapshot);
+            meters.insert(meters.end(), { engine->grDb.load(), engine->inputDb.load(), engine->outputDb.load(),
+                                          engine->autoGainDb.load() });
+        }
+        vmath::useIsa(vmath::bestIsa());
+        return std::make_pair(out, meters);
+    };
+    for (const char* name : { "everyStageOn", "dualEveryStage", "sweep_drive", "sweep_punch", "sweep_agc" })
+        for (const SettingCase& setting : settingCases())
+            if (setting.name == name)
+            {
+                const auto sse2 = render(vmath::Isa::sse2, setting), portable = render(vmath::Isa::portable, setting);
+                for (int c = 0; c < 2; ++c)
+                    ASSERT_EQ(std::memcmp(sse2.first[c].data(), portable.first[c].data(), sse2.first[c].size() * sizeof(float)), 0)
+                        << name << ", channel " << c;
+                ASSERT_EQ(std::memcmp(sse2.second.data(), portable.second.data(), sse2.second.size() * sizeof(double)), 0)
+                    << name << ", meters";
+            }
 }
 
 TEST(Oracle, SampleRatesBlockSizesAndMonoMatch)

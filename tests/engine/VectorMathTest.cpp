@@ -1,4 +1,4 @@
-// The SIMD kernels against the C library, in every build this CPU can run.
+// The SIMD kernels against the C library, in every build this library holds and this CPU can run.
 #include "VectorMath.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -12,8 +12,8 @@ namespace
 std::vector<vmath::Isa> buildsHere()
 {
     std::vector<vmath::Isa> isas;
-    for (vmath::Isa isa : { vmath::Isa::sse2, vmath::Isa::avx2, vmath::Isa::avx512 })
-        if (isa <= vmath::bestIsa())
+    for (vmath::Isa isa : vmath::kEveryIsa)
+        if (vmath::runs(isa))
             isas.push_back(isa);
     return isas;
 }
@@ -72,7 +72,7 @@ TEST(VectorMath, ExpLog10AndTanhStayWithinAFewUlpsOfTheCLibrary)
             double worst = 0;
             for (size_t i = 0; i < out.size(); ++i)
                 worst = std::max(worst, ulpsApart(out[i], c.reference(c.inputs[i])));
-            EXPECT_LE(worst, c.maxUlps) << c.name << " in build " << static_cast<int>(isa);
+            EXPECT_LE(worst, c.maxUlps) << c.name << " in build " << vmath::nameOf(isa);
         }
 }
 
@@ -90,20 +90,19 @@ TEST(VectorMath, SaturatesAndLimitsCleanly)
 
 TEST(VectorMath, BothBuildsAgreeWithinAFewUlps)
 {
-    // The AVX2 and AVX-512 builds fuse multiply-adds, so the last bits may differ from the SSE2 build.
-    if (buildsHere().size() < 2)
-        GTEST_SKIP() << "no AVX2 on this CPU";
+    // The AVX2, AVX-512 and NEON builds fuse multiply-adds, so the last bits may differ from
+    // the builds that do not (SSE2, portable).
     for (vmath::Isa isa : buildsHere())
         for (const Case& c : cases())
         {
             std::vector<double> a(c.inputs.size()), b(c.inputs.size());
             const int n = static_cast<int>(a.size());
-            (vmath::sse2::kernels.*c.batch)(c.inputs.data(), a.data(), n);
+            (vmath::portable::kernels.*c.batch)(c.inputs.data(), a.data(), n);
             (kernelsOf(isa).*c.batch)(c.inputs.data(), b.data(), n);
             double worst = 0;
             for (size_t i = 0; i < a.size(); ++i)
                 worst = std::max(worst, ulpsApart(b[i], a[i]));
-            EXPECT_LE(worst, c.maxUlps) << c.name << " in build " << static_cast<int>(isa);
+            EXPECT_LE(worst, c.maxUlps) << c.name << " in build " << vmath::nameOf(isa);
         }
 }
 
@@ -119,7 +118,7 @@ TEST(VectorMath, HalfBandEqualsTheScalarSumBitForBit)
     for (double& w : window)
         w = dist(rng);
     for (vmath::Isa isa : buildsHere())
-        for (int m : { 1, 2, 5, 8, 16, 24, 29, 32 })   // every mix of 16-wide, 8-wide and single outputs
+        for (int m : { 1, 2, 3, 5, 8, 16, 24, 29, 30, 32 })   // every mix of 16-, 8-, 4-, 2-wide and single outputs
         {
             // Exactly the 47 + m samples the outputs need, so that a read past them shows
             // under the address sanitizer.
@@ -132,9 +131,9 @@ TEST(VectorMath, HalfBandEqualsTheScalarSumBitForBit)
                 for (int k = 0; k < 24; ++k)
                 {
                     const double pair = window[i + 23 - k] + window[i + 24 + k];
-                    acc = isa == vmath::Isa::sse2 ? acc + taps[k] * pair : std::fma(taps[k], pair, acc);
+                    acc = vmath::fusesMultiplyAdds(isa) ? std::fma(taps[k], pair, acc) : acc + taps[k] * pair;
                 }
-                EXPECT_EQ(out[i], acc) << m << " " << i << " in build " << static_cast<int>(isa);
+                EXPECT_EQ(out[i], acc) << m << " " << i << " in build " << vmath::nameOf(isa);
             }
         }
 }
