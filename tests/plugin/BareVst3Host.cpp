@@ -167,10 +167,19 @@ struct Vesk::Parts
     Handler* handler = nullptr;
 };
 
+// The bundle's folder for this machine's architecture, as the VST3 format names it.
+#if defined (__aarch64__)
+constexpr const char* architectureFolder = "Contents/aarch64-linux";
+#elif defined (__x86_64__)
+constexpr const char* architectureFolder = "Contents/x86_64-linux";
+#else
+#error "the VST3 folder name of this architecture"
+#endif
+
 Vesk::Vesk (const juce::File& bundle, Callback hostCallback) : parts (std::make_unique<Parts>())
 {
     auto& p = *parts;
-    const auto library = bundle.getChildFile ("Contents/x86_64-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+    const auto library = bundle.getChildFile (architectureFolder).getChildFile (bundle.getFileNameWithoutExtension() + ".so");
     p.module = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
     if (p.module == nullptr)
     {
