@@ -259,6 +259,8 @@ Vesk::~Vesk()
     }
     if (p.handler != nullptr)
         p.handler->release();
+    if (p.factory != nullptr)
+        p.factory->release();   // GetPluginFactory handed us a reference, as it does every host
     if (p.module != nullptr)
     {
         if (const auto exit = reinterpret_cast<bool (*)()> (dlsym (p.module, "ModuleExit")))
