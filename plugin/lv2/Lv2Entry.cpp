@@ -1,6 +1,7 @@
 // The LV2 entry points: the plug-in's descriptor and its state interface. Nothing is required
 // of the host: its URID map is used when offered (a host without one has no state to save
 // either), and so is the block length it offers through options.
+#include "Lv2Features.h"
 #include "Lv2Instance.h"
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
@@ -10,13 +11,7 @@
 
 namespace
 {
-const void* featureData (const LV2_Feature* const* features, const char* uri)
-{
-    for (auto* f = features; f != nullptr && *f != nullptr; ++f)
-        if (std::strcmp ((*f)->URI, uri) == 0)
-            return (*f)->data;
-    return nullptr;
-}
+using vesk::lv2::featureData;
 
 // The longest block the host says it will pass, if it says; blocks are split into pieces of
 // at most this length, so a wrong answer costs nothing but a split.

@@ -4,6 +4,7 @@
 // glue applying its settings) is written to the host's control port, with touch for
 // gestures; the host's own changes come back as port events and move the controls.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include "Lv2Features.h"
 #include "Lv2Instance.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
@@ -14,13 +15,7 @@
 
 namespace
 {
-const void* featureData (const LV2_Feature* const* features, const char* uri)
-{
-    for (auto* f = features; f != nullptr && *f != nullptr; ++f)
-        if (std::strcmp ((*f)->URI, uri) == 0)
-            return (*f)->data;
-    return nullptr;
-}
+using vesk::lv2::featureData;
 
 class Lv2Ui : private juce::Component,
               private juce::ComponentListener,
