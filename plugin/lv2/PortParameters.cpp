@@ -63,9 +63,3 @@ void PortParameters::flush()
         if (pending[i].exchange (false, std::memory_order_acq_rel))
             parameters[i]->sendValueChangedMessageToListeners (parameters[i]->getValue());
 }
-
-float PortParameters::plainValueOf (int index) const noexcept
-{
-    const auto& p = *parameters[(size_t) index];
-    return p.convertFrom0to1 (p.getValue());
-}

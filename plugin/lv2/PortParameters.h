@@ -30,10 +30,6 @@ public:
     // sent back to it.
     bool isAnnouncingHostChange() const noexcept { return announcingHostChange; }
 
-    // The plain value a port should hold for a parameter value: a choice's index, a switch's
-    // 0 or 1, a number in its unit.
-    float plainValueOf (int index) const noexcept;
-
     juce::RangedAudioParameter& parameter (int index) const noexcept { return *parameters[(size_t) index]; }
 
 private:
