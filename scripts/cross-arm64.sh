@@ -22,9 +22,9 @@ if [ "${1:-}" = --no-setup ]; then
     setup=0
     shift
 fi
-[ $setup -eq 0 ] || bash scripts/setup.sh
+[ $setup -eq 0 ] || bash scripts/setup.sh --release
 command -v aarch64-linux-gnu-g++ > /dev/null || {
-    echo "cross-arm64.sh: the arm64 cross compiler is missing (bash scripts/setup.sh installs it)" >&2; exit 1; }
+    echo "cross-arm64.sh: the arm64 cross compiler is missing (bash scripts/setup.sh --release installs it)" >&2; exit 1; }
 
 # The host build's TTL and presets, up to date with this commit.
 if [ ! -f "$host_dir/CMakeCache.txt" ]; then

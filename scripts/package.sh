@@ -17,11 +17,11 @@ if [ "${1:-}" = --arch ] && [ "${2:-}" != "$(dpkg --print-architecture)" ]; then
     eval "$(dpkg-architecture -a arm64 -s 2> /dev/null)"   # dpkg's tools package for arm64
 fi
 
+bash scripts/setup.sh --package
 for tool in dpkg-deb dpkg-shlibdeps file; do
-    command -v "$tool" >/dev/null || { echo "package.sh: $tool is missing (bash scripts/setup.sh installs it)" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "package.sh: $tool is missing (bash scripts/setup.sh --package installs it)" >&2; exit 1; }
 done
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-    bash scripts/setup.sh
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
 fi
 cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_Standalone vesk-render vesk_presets

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:?address or thread}
-bash scripts/setup.sh
+bash scripts/setup.sh --release
 build_dir=build-$kind
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE="$kind" -DVESK_BUILD_BENCHMARKS=OFF > /dev/null
 if [ "$kind" = thread ]; then

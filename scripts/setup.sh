@@ -1,20 +1,43 @@
 #!/usr/bin/env bash
-# Installs what Vesk needs to build and test on Debian 12 (only what is missing).
+# Installs what Vesk needs on Debian 12, only what is missing, in three tiers:
+#   bash scripts/setup.sh             building the plug-ins and vesk-render (scripts/run.sh)
+#   bash scripts/setup.sh --package   also the Debian packaging tools (scripts/package.sh)
+#   bash scripts/setup.sh --test      also what the contributor's test suite uses (scripts/test.sh)
+#   bash scripts/setup.sh --release   also the release checks: package tools, sanitizers and
+#                                     fuzzing, the arm64 and Windows cross builds and their emulators
 set -euo pipefail
+here=$(dirname "$0")
+tier=${1:-build}
+case $tier in build|--package|--test|--release) ;; *) echo "setup.sh: [--package|--test|--release]" >&2; exit 1 ;; esac
 
+# The plug-ins (VST3, LV2, Standalone) and vesk-render.
 packages=(
     build-essential cmake pkg-config ccache git
     juce-modules-source
-    libflac-dev libvorbis-dev libogg-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils x11-apps netpbm python3
-    jalv jackd2 libjack-jackd2-dev
-    clang libclang-rt-14-dev valgrind
-    ardour dpkg-dev file
-    lintian appstream desktop-file-utils fakeroot xz-utils
-    lsp-plugins-lv2
-    lv2-dev liblilv-dev lilv-utils lv2file ecasound xdotool
+    libflac-dev libvorbis-dev libogg-dev libjack-jackd2-dev lv2-dev
+    libebur128-dev nlohmann-json3-dev
 )
+# The Debian package.
+if [ "$tier" != build ]; then
+    packages+=(dpkg-dev file fakeroot xz-utils)
+fi
+# The contributor's suite: test frameworks, a virtual screen and its tools, the real DAW and
+# the LV2 hosts, JACK for the Standalone, and what the real-DAW suite's package step runs.
+if [ "$tier" = --test ] || [ "$tier" = --release ]; then
+    packages+=(
+        libgtest-dev libgmock-dev libbenchmark-dev python3
+        xvfb xauth x11-utils x11-apps netpbm xdotool
+        jalv jackd2 ardour lsp-plugins-lv2
+        liblilv-dev lilv-utils lv2file ecasound
+    )
+fi
+# The release checks.
+if [ "$tier" = --release ]; then
+    packages+=(
+        lintian appstream desktop-file-utils devscripts
+        clang libclang-rt-14-dev valgrind
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,9 +48,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
     sudo_cmd=()
     [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+        --no-install-recommends "${missing[@]}"
 fi
 
-# The arm64 cross build and its tests under emulation (the test suite runs them).
-bash "$(dirname "$0")/setup-arm64.sh"
+if [ "$tier" = --release ]; then
+    bash "$here/setup-arm64.sh"   # the arm64 cross build and its tests under emulation
+fi

@@ -1,0 +1,23 @@
+# The release binaries carry the distribution's hardening, as Debian 12's dpkg-buildflags
+# gives it with hardening=+all: stack protector, fortified libc calls, full RELRO with
+# immediate binding, and position-independent executables. None of these touches the
+# arithmetic: the compiler evaluates the same formulas in the same order, so every number
+# the engine and the glue compute is unchanged. On Windows (MinGW) the linker's equivalents:
+# ASLR with high-entropy addresses, and DEP.
+#
+# The sanitizer and fuzzing builds have their own instrumentation and leave this out.
+option(VESK_HARDEN "Build with the distribution's hardening flags" ON)
+
+if(VESK_HARDEN AND VESK_SANITIZE STREQUAL "" AND NOT VESK_FUZZ)
+    add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
+    # _FORTIFY_SOURCE needs the optimiser to know object sizes; a debug build would only warn.
+    add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    if(WIN32)
+        add_link_options(-Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat)
+    else()
+        add_link_options(-Wl,-z,relro -Wl,-z,now)
+        # With position-independent code on (the top-level file sets it), executables link as PIE.
+        include(CheckPIESupported)
+        check_pie_supported(LANGUAGES C CXX)
+    endif()
+endif()
