@@ -53,6 +53,12 @@ if [ ${#missing[@]} -gt 0 ]; then
         --no-install-recommends "${missing[@]}"
 fi
 
+# Several builds share one compiler cache (release, sanitizers, fuzzing, cross builds): room
+# for all of them, so that a warm rebuild of any one stays warm.
+if command -v ccache > /dev/null; then
+    ccache --max-size=20G > /dev/null
+fi
+
 if [ "$tier" = --release ]; then
     bash "$here/setup-arm64.sh"   # the arm64 cross build and its tests under emulation
 fi
