@@ -124,7 +124,7 @@ def main():
 
     # The ecasound line the README gives, as a user would type it: it must really process
     # (ecasound sets every control input it is not given to 0, the host's bypass included).
-    typed = [line.strip() for line in open(README, encoding="utf-8") if line.strip().startswith("ecasound ")]
+    typed = [line.strip() for line in open(README, encoding="utf-8") if line.strip().startswith("ecasound -")]
     check(len(typed) == 1, "the README gives one ecasound line")
     if typed:
         words = shlex.split(typed[0].split("#")[0])
@@ -142,7 +142,8 @@ def main():
             shift = 2 * LATENCY
             frames = min(len(got) - shift, len(want) - shift)
             diff = max(abs(got[i + shift] - want[i]) for i in range(frames)) if frames > 0 else float("inf")
-            check(frames > RATE and diff <= TOLERANCE,
+            # ecasound writes 16-bit WAV when no format is given: one step of 16 bits.
+            check(frames > RATE and diff <= 1.0 / 32768 + TOLERANCE,
                   "the README's ecasound line renders what vesk-render --set compress=8 renders: "
                   "largest difference %.3g over %d samples" % (diff, frames))
     print("LV2 hosts: %d failure(s)" % len(failures))

@@ -19,13 +19,13 @@ std::string quoted (const juce::String& text)
     return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"").toStdString() + "\"";
 }
 
-// A decimal without locale, with a ".0" when it would read as an integer.
-std::string decimal (double value, int digits)
+// A decimal in fixed notation without locale, with a ".0" when it would read as an integer.
+std::string decimal (double value, int places)
 {
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.*g", digits, value);
+    char text[48];
+    std::snprintf (text, sizeof (text), "%.*f", places, value);
     std::string s (text);
-    if (s.find_first_of (".eE") == std::string::npos && s.find_first_of ("0123456789") != std::string::npos)
+    if (s.find ('.') == std::string::npos)
         s += ".0";
     return s;
 }
@@ -33,10 +33,10 @@ std::string decimal (double value, int digits)
 // The shortest decimal that reads back as the same float: 0.4, not 0.400000006.
 std::string number (float value)
 {
-    for (int digits = 1; digits < 9; ++digits)
-        if (std::strtof (decimal (value, digits).c_str(), nullptr) == value)
-            return decimal (value, digits);
-    return decimal (value, 9);
+    for (int places = 0; places < 12; ++places)
+        if (std::strtof (decimal (value, places).c_str(), nullptr) == value)
+            return decimal (value, places);
+    return decimal (value, 12);
 }
 
 // A parameter's plain value as the faceplate shows it: the shortest decimal that the
@@ -45,9 +45,9 @@ std::string number (float value)
 std::string plainNumber (const juce::RangedAudioParameter& p, float normalised)
 {
     const float plain = p.convertFrom0to1 (normalised);
-    for (int digits = 1; digits < 9; ++digits)
-        if (p.convertTo0to1 (std::strtof (decimal (plain, digits).c_str(), nullptr)) == normalised)
-            return decimal (plain, digits);
+    for (int places = 0; places < 12; ++places)
+        if (p.convertTo0to1 (std::strtof (decimal (plain, places).c_str(), nullptr)) == normalised)
+            return decimal (plain, places);
     return number (plain);
 }
 
