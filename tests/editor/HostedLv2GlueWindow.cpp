@@ -22,9 +22,8 @@ constexpr int block = 512;
 juce::AudioPluginInstance* hosted = nullptr;
 
 // A bass line, a chord and noise bursts: music the glue has something to decide about.
-void music (juce::AudioBuffer<float>& buffer, int64_t& position)
+void music (juce::AudioBuffer<float>& buffer, int64_t& position, std::mt19937& rng)
 {
-    static std::mt19937 rng (11);
     std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
     for (int i = 0; i < buffer.getNumSamples(); ++i, ++position)
     {
@@ -73,11 +72,12 @@ std::vector<float> listen (juce::AudioPluginInstance& p)
     juce::MidiBuffer midi;
     std::vector<float> heard;
     int64_t position = 0;
+    std::mt19937 rng (11);
     for (int n = 0; n < int (6.0 * rate) / block; ++n)
     {
         const bool playing = n >= int (4.0 * rate) / block;
         if (playing)
-            music (buffer, position);
+            music (buffer, position, rng);
         else
             buffer.clear();
         p.processBlock (buffer, midi);
@@ -179,9 +179,10 @@ int main (int argc, char* argv[])
         juce::AudioBuffer<float> buffer (2, block);
         juce::MidiBuffer midi;
         int64_t position = 0;
+        std::mt19937 rng (11);
         for (int n = 0; n < int (8.0 * rate) / block; ++n)
         {
-            music (buffer, position);
+            music (buffer, position, rng);
             instance->processBlock (buffer, midi);
         }
     }
