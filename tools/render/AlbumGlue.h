@@ -1,7 +1,9 @@
 #pragma once
 #include "CommandLine.h"
+#include "ParameterSnapshot.h"
 #include "Resultat.h"
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <string>
 #include <vector>
 
 namespace vesk::render

@@ -5,6 +5,11 @@
 
 namespace vesk::render
 {
+struct LoudnessMeter::State
+{
+    ebur128_state* meter = nullptr;
+};
+
 namespace
 {
 constexpr int kModes = EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK;
@@ -18,18 +23,20 @@ std::optional<double> finiteOrNothing (double x)
 LoudnessMeter::LoudnessMeter (int channels, double sampleRate)
     : channelCount (juce::jlimit (1, 2, channels))
 {
-    state = ebur128_init (static_cast<unsigned int> (channelCount), static_cast<unsigned long> (std::lround (sampleRate)), kModes);
-    if (state == nullptr)
+    auto* meter = ebur128_init (static_cast<unsigned int> (channelCount), static_cast<unsigned long> (std::lround (sampleRate)), kModes);
+    if (meter == nullptr)
         throw std::bad_alloc();
+    state = new State { meter };
     // Left and right are the defaults; a lone channel counts once (no dual-mono +3 dB).
     if (channelCount == 1)
-        ebur128_set_channel (state, 0, EBUR128_LEFT);
+        ebur128_set_channel (state->meter, 0, EBUR128_LEFT);
 }
 
 LoudnessMeter::~LoudnessMeter()
 {
     if (state != nullptr)
-        ebur128_destroy (&state);
+        ebur128_destroy (&state->meter);
+    delete state;
 }
 
 LoudnessMeter::LoudnessMeter (LoudnessMeter&& other) noexcept
@@ -57,13 +64,13 @@ void LoudnessMeter::add (const juce::AudioBuffer<float>& block, int start, int c
         for (int i = 0; i < count; ++i)
             interleaved[static_cast<size_t> (i * channelCount + c)] = source[i];
     }
-    ebur128_add_frames_float (state, interleaved.data(), static_cast<size_t> (count));
+    ebur128_add_frames_float (state->meter, interleaved.data(), static_cast<size_t> (count));
 }
 
 std::optional<double> LoudnessMeter::integratedLufs() const
 {
     double lufs = 0.0;
-    if (ebur128_loudness_global (state, &lufs) != EBUR128_SUCCESS)
+    if (ebur128_loudness_global (state->meter, &lufs) != EBUR128_SUCCESS)
         return std::nullopt;
     return finiteOrNothing (lufs);
 }
@@ -71,7 +78,7 @@ std::optional<double> LoudnessMeter::integratedLufs() const
 double LoudnessMeter::rangeLu() const
 {
     double lu = 0.0;
-    return ebur128_loudness_range (state, &lu) == EBUR128_SUCCESS && std::isfinite (lu) ? lu : 0.0;
+    return ebur128_loudness_range (state->meter, &lu) == EBUR128_SUCCESS && std::isfinite (lu) ? lu : 0.0;
 }
 
 std::optional<double> LoudnessMeter::truePeakDbtp() const
@@ -80,7 +87,7 @@ std::optional<double> LoudnessMeter::truePeakDbtp() const
     for (int c = 0; c < channelCount; ++c)
     {
         double channelPeak = 0.0;
-        if (ebur128_true_peak (state, static_cast<unsigned int> (c), &channelPeak) == EBUR128_SUCCESS)
+        if (ebur128_true_peak (state->meter, static_cast<unsigned int> (c), &channelPeak) == EBUR128_SUCCESS)
             peak = std::max (peak, channelPeak);
     }
     return peak > 0.0 ? finiteOrNothing (20.0 * std::log10 (peak)) : std::nullopt;
@@ -90,7 +97,7 @@ std::optional<double> LoudnessMeter::integratedLufs (const std::vector<const Lou
 {
     std::vector<ebur128_state*> states;
     for (const auto* m : meters)
-        states.push_back (m->state);
+        states.push_back (m->state->meter);
     double lufs = 0.0;
     if (states.empty() || ebur128_loudness_global_multiple (states.data(), states.size(), &lufs) != EBUR128_SUCCESS)
         return std::nullopt;
@@ -101,7 +108,7 @@ double LoudnessMeter::rangeLu (const std::vector<const LoudnessMeter*>& meters)
 {
     std::vector<ebur128_state*> states;
     for (const auto* m : meters)
-        states.push_back (m->state);
+        states.push_back (m->state->meter);
     double lu = 0.0;
     if (states.empty() || ebur128_loudness_range_multiple (states.data(), states.size(), &lu) != EBUR128_SUCCESS)
         return 0.0;

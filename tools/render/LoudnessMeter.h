@@ -4,8 +4,6 @@
 #include <optional>
 #include <vector>
 
-struct ebur128_state;
-
 namespace vesk::render
 {
 // Loudness as streaming services and broadcasters measure it (ITU-R BS.1770, EBU R 128),
@@ -34,7 +32,8 @@ public:
     static double rangeLu (const std::vector<const LoudnessMeter*>& meters);
 
 private:
-    ebur128_state* state = nullptr;
+    struct State;   // libebur128's, which its header declares without a name of its own
+    State* state = nullptr;
     int channelCount = 0;
     std::vector<float> interleaved;
 };

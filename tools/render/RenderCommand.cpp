@@ -8,6 +8,7 @@
 #include "Interrupt.h"
 #include "JsonReport.h"
 #include "ProcessorSetup.h"
+#include "SettingsWriter.h"
 #include "Progress.h"
 #include "Summary.h"
 #include "TypedValues.h"
