@@ -56,6 +56,21 @@ TEST (Loudness, LoudnessRangeOfTheEbuSequencesIsWithinOneLu)
         EXPECT_NEAR (measured (c.audio).rangeLu(), c.lu, 1.0) << c.name;
 }
 
+namespace
+{
+// A sine switched on at full level starts with a step, which no band-limited signal has and
+// which rings in any interpolator: it fades in over 10 ms, leaving the steady state (where
+// the samples sit on the wave) as the EBU describes it.
+juce::AudioBuffer<float> fadedIn (juce::AudioBuffer<float> audio)
+{
+    const int fade = 480;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int n = 0; n < fade; ++n)
+            audio.setSample (c, n, audio.getSample (c, n) * static_cast<float> (0.5 - 0.5 * std::cos (M_PI * n / fade)));
+    return audio;
+}
+} // namespace
+
 // Sines whose samples miss their crests: only an oversampling meter sees the true peak.
 TEST (Loudness, TruePeakOfSinesBetweenTheSamplesIsWithinTheEbuTolerance)
 {
@@ -68,7 +83,7 @@ TEST (Loudness, TruePeakOfSinesBetweenTheSamplesIsWithinTheEbuTolerance)
     };
     for (const auto& c : cases)
     {
-        const auto dbtp = measured (sine (2, 1.0, 48000, c.hz, gainOf (c.amplitudeDb), c.phase)).truePeakDbtp();
+        const auto dbtp = measured (fadedIn (sine (2, 1.0, 48000, c.hz, gainOf (c.amplitudeDb), c.phase))).truePeakDbtp();
         ASSERT_TRUE (dbtp.has_value()) << c.name;
         EXPECT_LE (*dbtp, c.dbtp + 0.2) << c.name;
         EXPECT_GE (*dbtp, c.dbtp - 0.4) << c.name;
