@@ -13,11 +13,13 @@ namespace
 {
 std::atomic<bool> flag { false };
 
-// Only a lock-free atomic store: all a signal handler may safely do. On Windows the
-// console runs it on a thread of its own, which the atomic also serves.
-extern "C" void onSignal (int)
+// Only a lock-free atomic store and putting the default back, all a signal handler may
+// safely do: a second Ctrl-C ends the program at once (leaving at most hidden .part files).
+// On Windows the console runs it on a thread of its own, which the atomic also serves.
+extern "C" void onSignal (int signal)
 {
     flag.store (true);
+    std::signal (signal, SIG_DFL);
 }
 } // namespace
 

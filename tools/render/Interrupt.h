@@ -4,7 +4,8 @@
 namespace vesk::render::interrupt
 {
 // Ctrl-C (and a polite kill) ask the renders to stop at the next block; each drops its
-// unfinished output, and the run ends with status 130. Call once, from main.
+// unfinished output, and the run ends with status 130; a second Ctrl-C ends it at once.
+// Call once, from main.
 void install();
 
 // Set by the handler; the batch passes it to every render.

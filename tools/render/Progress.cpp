@@ -21,7 +21,6 @@ Progress::Progress (std::ostream& stream, bool enabled, long long totalSamples, 
     if (! enabled)
         return;
     drawer = std::thread ([this] {
-        const auto start = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> hold (lock);
         while (! wake.wait_for (hold, std::chrono::milliseconds (250), [this] { return finished; }))
             draw (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
@@ -41,6 +40,7 @@ void Progress::finish()
         drawer.join();
     if (drawn)
     {
+        draw (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());   // the last state: all done
         err << "\n" << std::flush;
         drawn = false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <ostream>
@@ -29,6 +30,7 @@ private:
     std::condition_variable wake;
     bool finished = false, drawn = false;
     std::thread drawer;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     void draw (double elapsedSeconds);
 };
