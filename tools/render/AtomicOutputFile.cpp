@@ -2,6 +2,8 @@
 #include <filesystem>
 #include <stdexcept>
 #ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #endif
 
@@ -56,7 +58,7 @@ bool replaceFile (const juce::File& from, const juce::File& to, std::string& why
     if (MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    why = juce::String ("Windows error ") .toStdString() + std::to_string (GetLastError());
+    why = "Windows error " + std::to_string (GetLastError());
     return false;
 #else
     std::error_code ec;
