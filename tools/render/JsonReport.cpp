@@ -1,5 +1,7 @@
 #include "JsonReport.h"
 #include <nlohmann/json.hpp>
+#include <charconv>
+#include <cstdlib>
 
 namespace vesk::render
 {
@@ -8,6 +10,15 @@ namespace
 using Json = nlohmann::ordered_json;
 
 std::string utf8 (const juce::String& s) { return s.toStdString(); }
+
+// A parameter's value is a float: written as the shortest decimal that reads back as that
+// float (3.4, not 3.4000000953674316).
+double plain (double x)
+{
+    char text[32];
+    const auto end = std::to_chars (text, text + sizeof (text), static_cast<float> (x)).ptr;
+    return std::strtod (std::string (text, end).c_str(), nullptr);
+}
 
 Json orNull (const std::optional<double>& x) { return x ? Json (*x) : Json (nullptr); }
 
@@ -47,7 +58,7 @@ Json glueJson (const AlbumDecision& glue)
 {
     Json settings = Json::array();
     for (const auto& [id, value] : glue.result.settings)
-        settings.push_back ({ { "id", utf8 (id) }, { "value", value } });
+        settings.push_back ({ { "id", utf8 (id) }, { "value", plain (value) } });
     Json tracks = Json::array();
     for (const auto& t : glue.tracks)
     {
@@ -73,7 +84,7 @@ std::string jsonReport (const RunRecord& run)
 {
     Json parameters = Json::array();
     for (const auto& p : run.parameters)
-        parameters.push_back ({ { "id", utf8 (p.id) }, { "name", utf8 (p.name) }, { "value", p.value }, { "text", utf8 (p.text) } });
+        parameters.push_back ({ { "id", utf8 (p.id) }, { "name", utf8 (p.name) }, { "value", plain (p.value) }, { "text", utf8 (p.text) } });
 
     Json files = Json::array();
     int failed = 0;
