@@ -25,7 +25,7 @@ fi
 # the LV2 hosts, JACK for the Standalone, and what the real-DAW suite's package step runs.
 if [ "$tier" = --test ] || [ "$tier" = --release ]; then
     packages+=(
-        libgtest-dev libgmock-dev libbenchmark-dev python3
+        libgtest-dev libgmock-dev libbenchmark-dev python3 python3-jsonschema
         xvfb xauth x11-utils x11-apps netpbm xdotool
         jalv jackd2 ardour lsp-plugins-lv2
         liblilv-dev lilv-utils lv2file ecasound
