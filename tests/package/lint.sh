@@ -30,9 +30,12 @@ deb=$(ls "$packages"/vesk_*.deb)
 dpkg-deb -x "$deb" "$work/root"
 echo "== hardening-check"
 # Stack protector, fortified libc calls, full RELRO with immediate binding; PIE for the
-# executables (the plug-ins are shared objects, position-independent by nature).
+# executables (the plug-ins are shared objects, position-independent by nature): what
+# dpkg-buildflags gives on Debian 12. Its hardening-check also looks for Intel CET's property,
+# which no Debian 12 binary can carry (glibc's start files lack it, and the linker keeps the
+# property only when every object has it) and Debian 12's flags do not ask for: left out.
 while IFS= read -r binary; do
-    if hardening-check "$binary" > "$work/hardening.out" 2>&1; then
+    if hardening-check --nocfprotection "$binary" > "$work/hardening.out" 2>&1; then
         echo "  ${binary#"$work/root"}: every protection"
     else
         sed 's/^/  /' "$work/hardening.out"; echo "FAIL: hardening-check ${binary#"$work/root"}"; fail=1
