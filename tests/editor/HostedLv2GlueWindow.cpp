@@ -9,17 +9,19 @@
 // and reopens the session, then opens the window again. Meant to run under
 // virtual-display.sh.
 //   vesk_hosted_lv2_glue_window <folder holding Vesk.lv2>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostLoop.h"
 #include <cmath>
 #include <iostream>
 #include <random>
+
+using hostloop::hosted;
+using hostloop::pump;
+using hostloop::run;
 
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr int block = 512;
-
-juce::AudioPluginInstance* hosted = nullptr;
 
 // A bass line, a chord and noise bursts: music the glue has something to decide about.
 void music (juce::AudioBuffer<float>& buffer, int64_t& position, std::mt19937& rng)
@@ -33,26 +35,6 @@ void music (juce::AudioBuffer<float>& buffer, int64_t& position, std::mt19937& r
         buffer.setSample (0, i, float (0.6 * (tone + 0.4 * beat * noise (rng))));
         buffer.setSample (1, i, float (0.6 * (0.8 * tone + 0.4 * beat * noise (rng))));
     }
-}
-
-// The host's message loop, with the session playing silence.
-void pump (int milliseconds)
-{
-    juce::AudioBuffer<float> silence (2, block);
-    juce::MidiBuffer midi;
-    for (int elapsed = 0; elapsed < milliseconds; elapsed += 10)
-    {
-        silence.clear();
-        if (hosted != nullptr)
-            hosted->processBlock (silence, midi);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-}
-
-bool run (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    return process.start (command) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
 }
 
 // What the host shows: every control's position.
