@@ -25,6 +25,9 @@ foreach(_kind EXE SHARED MODULE)
     set(CMAKE_${_kind}_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 endforeach()
 
+# The same commit gives the same bytes: no link time in the PE header.
+add_link_options(-Wl,--no-insert-timestamp)
+
 # GCC does not realign Windows' 16-byte stack for 32- and 64-byte vectors: a spilled __m256 or
 # __m512 written with an aligned move would fault. The assembler makes every such move the
 # unaligned form (as fast on aligned data on every CPU with AVX).

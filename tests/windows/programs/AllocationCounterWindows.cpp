@@ -1,0 +1,169 @@
+// The Windows side of ScopedAllocationCount (tests/plugin/AllocationCounter.h): the same count
+// of global operator new/delete on the calling thread, and of every lock taken there, which on
+// Windows comes by two roads: the posix mutexes that std::mutex uses (winpthreads, linked in
+// statically: the link wraps pthread_mutex_lock and pthread_mutex_trylock), and the system's
+// own locks that JUCE's CriticalSection and others take (EnterCriticalSection, slim
+// reader/writer locks, waits on a handle), counted by pointing this program's import table at
+// counting stand-ins before main.
+#include "AllocationCounter.h"
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#include <pthread.h>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+#include <new>
+
+namespace
+{
+thread_local bool counting = false;
+thread_local long newCount = 0;
+thread_local long deleteCount = 0;
+thread_local long lockCount = 0;
+
+void countLock() noexcept
+{
+    if (counting)
+        ++lockCount;
+}
+
+void* allocate (std::size_t size, std::size_t alignment = 0)
+{
+    if (counting)
+        ++newCount;
+    if (size == 0)
+        size = 1;
+    // Over-aligned blocks come from _aligned_malloc and go back to _aligned_free (the aligned
+    // forms of delete below): Windows has no posix_memalign.
+    return alignment != 0 ? _aligned_malloc (size, alignment) : std::malloc (size);
+}
+
+void release (void* p, bool aligned = false) noexcept
+{
+    if (p == nullptr)
+        return;
+    if (counting)
+        ++deleteCount;
+    if (aligned)
+        _aligned_free (p);
+    else
+        std::free (p);
+}
+
+void* allocateOrThrow (std::size_t size, std::size_t alignment = 0)
+{
+    if (void* p = allocate (size, alignment))
+        return p;
+    throw std::bad_alloc();
+}
+
+// The system's locks, each with the address the loader put in the import table.
+decltype (&EnterCriticalSection) realEnter = nullptr;
+decltype (&TryEnterCriticalSection) realTryEnter = nullptr;
+decltype (&AcquireSRWLockExclusive) realSrwExclusive = nullptr;
+decltype (&AcquireSRWLockShared) realSrwShared = nullptr;
+decltype (&WaitForSingleObject) realWait = nullptr;
+decltype (&WaitForSingleObjectEx) realWaitEx = nullptr;
+
+void WINAPI countedEnter (LPCRITICAL_SECTION s) { countLock(); realEnter (s); }
+BOOL WINAPI countedTryEnter (LPCRITICAL_SECTION s) { countLock(); return realTryEnter (s); }
+void WINAPI countedSrwExclusive (PSRWLOCK l) { countLock(); realSrwExclusive (l); }
+void WINAPI countedSrwShared (PSRWLOCK l) { countLock(); realSrwShared (l); }
+DWORD WINAPI countedWait (HANDLE h, DWORD ms) { countLock(); return realWait (h, ms); }
+DWORD WINAPI countedWaitEx (HANDLE h, DWORD ms, BOOL alertable) { countLock(); return realWaitEx (h, ms, alertable); }
+
+struct Hook
+{
+    const char* name;
+    void* replacement;
+    void** real;
+};
+
+const Hook hooks[] = {
+    { "EnterCriticalSection", reinterpret_cast<void*> (&countedEnter), reinterpret_cast<void**> (&realEnter) },
+    { "TryEnterCriticalSection", reinterpret_cast<void*> (&countedTryEnter), reinterpret_cast<void**> (&realTryEnter) },
+    { "AcquireSRWLockExclusive", reinterpret_cast<void*> (&countedSrwExclusive), reinterpret_cast<void**> (&realSrwExclusive) },
+    { "AcquireSRWLockShared", reinterpret_cast<void*> (&countedSrwShared), reinterpret_cast<void**> (&realSrwShared) },
+    { "WaitForSingleObject", reinterpret_cast<void*> (&countedWait), reinterpret_cast<void**> (&realWait) },
+    { "WaitForSingleObjectEx", reinterpret_cast<void*> (&countedWaitEx), reinterpret_cast<void**> (&realWaitEx) },
+};
+
+// Points every import of a hooked function in this program at its counting stand-in.
+bool hookImports() noexcept
+{
+    auto* base = reinterpret_cast<BYTE*> (GetModuleHandleW (nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*> (base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*> (base + dos->e_lfanew);
+    const auto& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    int hooked = 0;
+    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*> (base + imports.VirtualAddress); d->Name != 0; ++d)
+    {
+        auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*> (base + d->FirstThunk);
+        const auto* name = reinterpret_cast<const IMAGE_THUNK_DATA*> (base + (d->OriginalFirstThunk != 0 ? d->OriginalFirstThunk : d->FirstThunk));
+        for (; name->u1.AddressOfData != 0; ++slot, ++name)
+        {
+            if (IMAGE_SNAP_BY_ORDINAL (name->u1.Ordinal))
+                continue;
+            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*> (base + name->u1.AddressOfData);
+            for (const auto& hook : hooks)
+            {
+                if (std::strcmp (reinterpret_cast<const char*> (byName->Name), hook.name) != 0)
+                    continue;
+                DWORD protection = 0;
+                VirtualProtect (&slot->u1.Function, sizeof (slot->u1.Function), PAGE_READWRITE, &protection);
+                if (*hook.real == nullptr)
+                    *hook.real = reinterpret_cast<void*> (slot->u1.Function);
+                slot->u1.Function = reinterpret_cast<ULONG_PTR> (hook.replacement);
+                VirtualProtect (&slot->u1.Function, sizeof (slot->u1.Function), protection, &protection);
+                ++hooked;
+            }
+        }
+    }
+    return hooked > 0;
+}
+
+// Hooked before main, while nothing runs concurrently.
+[[maybe_unused]] const bool hookedEarly = hookImports();
+} // namespace
+
+ScopedAllocationCount::ScopedAllocationCount() noexcept
+{
+    newCount = deleteCount = lockCount = 0;
+    counting = true;
+}
+
+ScopedAllocationCount::~ScopedAllocationCount() { counting = false; }
+
+long ScopedAllocationCount::allocations() const noexcept { return newCount; }
+long ScopedAllocationCount::deallocations() const noexcept { return deleteCount; }
+long ScopedAllocationCount::locks() const noexcept { return lockCount; }
+
+// The link wraps these (-Wl,--wrap=...): every call in the program comes here first.
+extern "C" int __real_pthread_mutex_lock (pthread_mutex_t*);
+extern "C" int __real_pthread_mutex_trylock (pthread_mutex_t*);
+extern "C" int __wrap_pthread_mutex_lock (pthread_mutex_t* m) { countLock(); return __real_pthread_mutex_lock (m); }
+extern "C" int __wrap_pthread_mutex_trylock (pthread_mutex_t* m) { countLock(); return __real_pthread_mutex_trylock (m); }
+
+void* operator new (std::size_t size) { return allocateOrThrow (size); }
+void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size); }
+void* operator new (std::size_t size, std::align_val_t a) { return allocateOrThrow (size, static_cast<std::size_t> (a)); }
+void* operator new[] (std::size_t size, std::align_val_t a) { return allocateOrThrow (size, static_cast<std::size_t> (a)); }
+void* operator new (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocate (size, static_cast<std::size_t> (a)); }
+void* operator new[] (std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept { return allocate (size, static_cast<std::size_t> (a)); }
+
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { release (p, true); }
+void operator delete[] (void* p, std::align_val_t) noexcept { release (p, true); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { release (p, true); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { release (p, true); }
+void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release (p, true); }
+void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { release (p, true); }
