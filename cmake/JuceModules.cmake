@@ -40,9 +40,11 @@ endif()
 target_compile_definitions(vesk_juce PUBLIC ${VESK_JUCE_DEFINITIONS})
 
 if(WIN32)
-    # JUCE's compression (zlib) from the MinGW zlib, linked statically.
+    # JUCE's compression (zlib) from the MinGW zlib, linked statically; FreeType, with which the
+    # faceplate reads its fonts' character maps, built from Debian's sources (scripts/cross-win64.sh).
     find_package(ZLIB REQUIRED)
-    target_link_libraries(vesk_juce PUBLIC ZLIB::ZLIB)
+    find_package(Freetype REQUIRED)
+    target_link_libraries(vesk_juce PUBLIC Freetype::Freetype ZLIB::ZLIB)
 else()
     # Debian builds FLAC and Ogg Vorbis against the system libraries.
     find_package(PkgConfig REQUIRED)

@@ -40,8 +40,8 @@ fi
 cmake --build "$host_dir" -j"$(nproc)" --target vesk_presets
 
 # The libraries Debian has no MinGW build of, built once, statically, into $deps/prefix:
-# GoogleTest (for the Windows test programs) from the googletest package's sources, and
-# libebur128 (loudness, for vesk-render) from Debian's source package; the nlohmann JSON
+# GoogleTest (for the Windows test programs) from the googletest package's sources, FreeType
+# and libebur128 (loudness, for vesk-render) from Debian's source packages; the nlohmann JSON
 # headers (header-only) are copied in, so that nothing of /usr/include reaches the MinGW build.
 build_dep() {   # NAME SOURCE_DIR [CMAKE_ARGS...]
     local name=$1 source=$2
@@ -57,16 +57,31 @@ build_dep() {   # NAME SOURCE_DIR [CMAKE_ARGS...]
 }
 mkdir -p "$deps/prefix"
 build_dep googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
+# Debian's source package NAME, unpacked into $deps/src/NAME with Debian's patches applied; when
+# the archive mirror serves only the upstream tarball, that is unpacked as it is.
+debian_source() {
+    local name=$1 orig
+    [ -d "$deps/src/$name" ] && return
+    mkdir -p "$deps/src/$name.download"
+    (cd "$deps/src/$name.download" && apt-get source -qq --download-only "$name" > /dev/null 2>&1) || true
+    if ls "$deps/src/$name.download"/*.debian.tar.* > /dev/null 2>&1; then
+        dpkg-source -x --no-check "$deps/src/$name.download"/*.dsc "$deps/src/$name" > /dev/null
+    else
+        orig=$(ls "$deps/src/$name.download"/*.orig.tar.* 2> /dev/null | grep -v '\.asc$' | head -1)
+        [ -n "$orig" ] || { echo "cross-win64.sh: cannot fetch Debian's $name source package (deb-src: bash scripts/setup-win64.sh adds it)" >&2; exit 1; }
+        mkdir -p "$deps/src/$name"
+        tar -xf "$orig" -C "$deps/src/$name" --strip-components=1
+    fi
+}
+# FreeType: the faceplate reads its fonts' character maps with it (widgets/Fonts.cpp); the MinGW
+# zlib (also JUCE's), none of its other optional libraries.
+if [ ! -f "$deps/freetype.done" ]; then
+    debian_source freetype
+    build_dep freetype "$deps/src/freetype" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+        -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
+fi
 if [ ! -f "$deps/libebur128.done" ]; then
-    rm -rf "$deps/src"
-    mkdir -p "$deps/src"
-    # The upstream tarball is what is built (Debian's packaging changes nothing in the library's
-    # code); the archive mirror may not serve the packaging part, which is not needed.
-    (cd "$deps/src" && apt-get source -qq --download-only libebur128 > /dev/null 2>&1 || true)
-    orig=$(ls "$deps"/src/libebur128_*.orig.tar.* 2> /dev/null | head -1)
-    [ -n "$orig" ] || { echo "cross-win64.sh: cannot fetch Debian's libebur128 source package (deb-src: bash scripts/setup-win64.sh adds it)" >&2; exit 1; }
-    mkdir -p "$deps/src/libebur128"
-    tar -xf "$orig" -C "$deps/src/libebur128" --strip-components=1
+    debian_source libebur128
     build_dep libebur128 "$deps/src/libebur128" -DENABLE_INTERNAL_QUEUE_H=ON
 fi
 if [ ! -f "$deps/nlohmann.done" ]; then

@@ -8,6 +8,12 @@
 #   LICENSE.txt, fonts/                             the licence and the faceplate fonts' licences
 
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+# JUCE's `attrib +s` after linking the VST3 (its folder icon) runs this stand-in (attrib.sh says why).
+if(CMAKE_HOST_UNIX)
+    add_executable(attrib IMPORTED GLOBAL)
+    set_target_properties(attrib PROPERTIES IMPORTED_LOCATION ${CMAKE_CURRENT_LIST_DIR}/attrib.sh)
+endif()
 get_target_property(vesk_vst3_bundle Vesk_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 
 install(DIRECTORY "${vesk_vst3_bundle}" DESTINATION VST3)

@@ -65,6 +65,9 @@ Section "Vesk"
     !define VST3DIR "$COMMONFILES64\VST3"
     !define PRESETDIR "$APPDATA\VST3 Presets\${PUBLISHER}\${PRODUCT}"
     !include "${LISTS}/install.nsh"
+    ; Explorer shows the bundle with Vesk's icon when its desktop.ini and folder are system files.
+    SetFileAttributes "${VST3DIR}\Vesk.vst3\desktop.ini" SYSTEM|HIDDEN
+    SetFileAttributes "${VST3DIR}\Vesk.vst3" SYSTEM
     WriteUninstaller "$INSTDIR\Uninstall Vesk.exe"
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\Vesk.exe"
 
