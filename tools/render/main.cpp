@@ -1,9 +1,10 @@
+#include "ConsoleText.h"
 #include "RenderCommand.h"
 #include <iostream>
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
-    std::vector<std::string> args (argv + 1, argv + argc);
+    const auto args = vesk::console::utf8Arguments (argc, argv);
     return vesk::render::run (args, std::cout, std::cerr);
 }

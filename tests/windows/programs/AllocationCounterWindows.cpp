@@ -10,6 +10,7 @@
 #define NOMINMAX
 #include <windows.h>
 #include <pthread.h>
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -18,20 +19,29 @@
 
 namespace
 {
-thread_local bool counting = false;
-thread_local long newCount = 0;
-thread_local long deleteCount = 0;
-thread_local long lockCount = 0;
+// The thread that counts, by its id, and its counts. Not thread_local: MinGW emulates
+// thread-local storage with a lock of its own on first use in a thread, which would count
+// itself and come back here for ever. One count is alive at a time.
+std::atomic<DWORD> countingThread { 0 };
+long newCount = 0;
+long deleteCount = 0;
+long lockCount = 0;
+
+bool counting() noexcept
+{
+    const auto thread = countingThread.load (std::memory_order_relaxed);
+    return thread != 0 && thread == GetCurrentThreadId();
+}
 
 void countLock() noexcept
 {
-    if (counting)
+    if (counting())
         ++lockCount;
 }
 
 void* allocate (std::size_t size, std::size_t alignment = 0)
 {
-    if (counting)
+    if (counting())
         ++newCount;
     if (size == 0)
         size = 1;
@@ -44,7 +54,7 @@ void release (void* p, bool aligned = false) noexcept
 {
     if (p == nullptr)
         return;
-    if (counting)
+    if (counting())
         ++deleteCount;
     if (aligned)
         _aligned_free (p);
@@ -131,10 +141,10 @@ bool hookImports() noexcept
 ScopedAllocationCount::ScopedAllocationCount() noexcept
 {
     newCount = deleteCount = lockCount = 0;
-    counting = true;
+    countingThread.store (GetCurrentThreadId());
 }
 
-ScopedAllocationCount::~ScopedAllocationCount() { counting = false; }
+ScopedAllocationCount::~ScopedAllocationCount() { countingThread.store (0); }
 
 long ScopedAllocationCount::allocations() const noexcept { return newCount; }
 long ScopedAllocationCount::deallocations() const noexcept { return deleteCount; }

@@ -2,6 +2,7 @@
 // compare the Windows and the Linux renderer on each kernel this CPU runs, not only the one
 // the dispatcher picks:
 //   vesk-render-isa ISA [vesk-render's arguments...]      ISA: portable, SSE2, AVX2, AVX-512
+#include "ConsoleText.h"
 #include "RenderCommand.h"
 #include "VectorMath.h"
 #include <iostream>
@@ -14,7 +15,9 @@ int main (int argc, char** argv)
         std::cerr << "usage: vesk-render-isa portable|SSE2|AVX2|AVX-512 [vesk-render arguments]\n";
         return 2;
     }
-    const std::string wanted = argv[1];
+    auto args = vesk::console::utf8Arguments (argc, argv);
+    const std::string wanted = args.front();
+    args.erase (args.begin());
     bool found = false;
     for (auto isa : { vmath::Isa::portable, vmath::Isa::sse2, vmath::Isa::avx2, vmath::Isa::avx512 })
     {
@@ -33,6 +36,5 @@ int main (int argc, char** argv)
         std::cerr << "no kernels for " << wanted << "\n";
         return 2;
     }
-    std::vector<std::string> args (argv + 2, argv + argc);
     return vesk::render::run (args, std::cout, std::cerr);
 }
