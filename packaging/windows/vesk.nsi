@@ -13,7 +13,9 @@
 ; makensis -DVERSION=1.0.0 -DSTAGE=<the release's files> -DLISTS=<install.nsh, uninstall.nsh, vesk.ico> -DSIZE_KB=<n> -DOUTFILE=<setup.exe> vesk.nsi
 ; (packaging/windows/make-release.sh does it.)
 
-Unicode true
+; A 64-bit installer: Vesk runs on 64-bit Windows only, and so the installer starts where a
+; 32-bit program could not (a Wine without its 32-bit part, Windows without WOW64).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 ManifestDPIAware true
 RequestExecutionLevel admin

@@ -4,7 +4,7 @@
 # each found in the Wine prefix's system32; ASLR with high-entropy addresses and DEP; and no
 # aligned move of a 32- or 64-byte vector to or from memory (GCC does not realign Windows'
 # 16-byte stack for them: such a move on a spilled vector would fault).
-#   check-binaries.sh WINEPREFIX BINARY...
+#   check-binaries.sh WINEPREFIX BINARY...   (the installer is checked too: PE32+, ASLR, DEP)
 set -euo pipefail
 system32=$1/drive_c/windows/system32
 shift
@@ -18,7 +18,7 @@ for binary in "$@"; do
     dlls=$(sed -n 's/^\s*DLL Name: //p' <<< "$headers" | sort -fu)
     echo "  imports: $(tr '\n' ' ' <<< "$dlls")"
     while read -r dll; do
-        if grep -qiE '^(lib.*|zlib1)\.dll$' <<< "$dll" || ! ls "$system32" | grep -qix "$dll"; then
+        if grep -qiE '^(lib.*|zlib1)\.dll$' <<< "$dll" || [ -z "$(find "$system32" -maxdepth 1 -iname "$dll")" ]; then
             echo "  $dll is not one of Windows' own DLLs"; fail=1
         fi
     done <<< "$dlls"

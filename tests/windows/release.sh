@@ -10,7 +10,7 @@ win_dir=$1 work=$2
 rm -rf "$work"
 mkdir -p "$work/again"
 bash "$make_release" "$win_dir" "$work"
-find "$win_dir/Vesk_artefacts" "$win_dir/presets" -exec touch {} +
+find "$win_dir/plugin/Vesk_artefacts" "$win_dir/presets" -exec touch {} +
 bash "$make_release" "$win_dir" "$work/again"
 fail=0
 for f in "$work"/vesk-*-win64-setup.exe "$work"/vesk-*-win64.zip; do
