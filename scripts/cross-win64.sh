@@ -33,9 +33,10 @@ fi
 command -v x86_64-w64-mingw32-g++-posix > /dev/null || {
     echo "cross-win64.sh: the MinGW-w64 compiler is missing (bash scripts/setup-win64.sh installs it)" >&2; exit 1; }
 
-# The host build's presets, up to date with this commit.
+# The host build's presets, up to date with this commit (its tests are configured by
+# scripts/build.sh, which the packaging tier does not need).
 if [ ! -f "$host_dir/CMakeCache.txt" ]; then
-    cmake -S . -B "$host_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
+    cmake -S . -B "$host_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > /dev/null
 fi
 cmake --build "$host_dir" -j"$(nproc)" --target vesk_presets
 

@@ -19,9 +19,9 @@ rm -rf "$work"
 mkdir -p "$lists"
 
 cmake --install "$win_dir" --prefix "$stage" > /dev/null
-# The release carries no debugging symbols (JUCE's flags build with -g).
+# The release carries no symbol tables, as the Debian package.
 for binary in "$stage/Vesk.exe" "$stage/vesk-render.exe" "$stage/VST3/Vesk.vst3/Contents/x86_64-win/Vesk.vst3"; do
-    x86_64-w64-mingw32-strip --strip-debug "$binary"
+    x86_64-w64-mingw32-strip --strip-all "$binary"
 done
 cp "$win_dir/plugin/Vesk_artefacts/JuceLibraryCode/icon.ico" "$lists/vesk.ico"
 find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +

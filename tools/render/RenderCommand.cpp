@@ -12,6 +12,15 @@
 #include <filesystem>
 #include <optional>
 
+// The formats this build reads: the Windows build has no FLAC or Ogg Vorbis library, and says so.
+#if JUCE_USE_FLAC && JUCE_USE_OGGVORBIS
+ #define VESK_RENDER_READS "WAV, AIFF, FLAC, Ogg"
+static const std::string readableFormats;
+#else
+ #define VESK_RENDER_READS "WAV, AIFF"
+static const std::string readableFormats = " (this vesk-render reads " VESK_RENDER_READS " files)";
+#endif
+
 namespace vesk::render
 {
 namespace
@@ -254,7 +263,7 @@ int render (const Options& o, std::ostream& out, std::ostream& err)
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (o.input));
     if (reader == nullptr)
-        throw Failure { "cannot read " + o.input.getFullPathName().toStdString() + " as audio" };
+        throw Failure { "cannot read " + o.input.getFullPathName().toStdString() + " as audio" + readableFormats };
     const int channels = static_cast<int> (reader->numChannels);
     if (channels < 1 || channels > 2)
         throw Failure { "Vesk takes mono or stereo files; this one has " + std::to_string (channels) + " channels" };
@@ -341,7 +350,7 @@ int render (const Options& o, std::ostream& out, std::ostream& err)
 const char* usage()
 {
     return "usage: vesk-render [options] INPUT OUTPUT.wav\n"
-           "  Runs an audio file (WAV, AIFF, FLAC, Ogg) through Vesk and writes a WAV file,\n"
+           "  Runs an audio file (" VESK_RENDER_READS ") through Vesk and writes a WAV file,\n"
            "  with the plug-in's 47-sample latency compensated.\n"
            "  --set ID=VALUE   set a parameter as typed in a host, e.g. --set recovery=\"250 ms\"\n"
            "                   --set drive=clean --set cal=−16 --set ratio=4:1 --set agc=on\n"
