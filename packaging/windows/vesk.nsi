@@ -7,7 +7,7 @@
 ; user's Documents: the installer runs elevated for Program Files, often as another account
 ; than the one who makes music, and the presets are the product's, for every user; each user's
 ; own presets stay in Documents\VST3 Presets\Corvale\Vesk, which this installer never touches.
-; The uninstaller removes exactly the files it installed (files.nsh, made from the release's
+; The uninstaller removes exactly the files it installed (uninstall.nsh, made from the release's
 ; file list) and then only the folders left empty: anything a user added stays.
 ;
 ; makensis -DVERSION=1.0.0 -DSTAGE=<the release's files> -DLISTS=<install.nsh, uninstall.nsh, vesk.ico> -DSIZE_KB=<n> -DOUTFILE=<setup.exe> vesk.nsi

@@ -6,14 +6,11 @@
 // reader/writer locks, waits on a handle), counted by pointing this program's import table at
 // counting stand-ins before main.
 #include "AllocationCounter.h"
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
+#include "ImportHooks.h"
 #include <pthread.h>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <malloc.h>
 #include <new>
 
@@ -84,14 +81,7 @@ void WINAPI countedSrwShared (PSRWLOCK l) { countLock(); realSrwShared (l); }
 DWORD WINAPI countedWait (HANDLE h, DWORD ms) { countLock(); return realWait (h, ms); }
 DWORD WINAPI countedWaitEx (HANDLE h, DWORD ms, BOOL alertable) { countLock(); return realWaitEx (h, ms, alertable); }
 
-struct Hook
-{
-    const char* name;
-    void* replacement;
-    void** real;
-};
-
-const Hook hooks[] = {
+const importhooks::Hook hooks[] = {
     { "EnterCriticalSection", reinterpret_cast<void*> (&countedEnter), reinterpret_cast<void**> (&realEnter) },
     { "TryEnterCriticalSection", reinterpret_cast<void*> (&countedTryEnter), reinterpret_cast<void**> (&realTryEnter) },
     { "AcquireSRWLockExclusive", reinterpret_cast<void*> (&countedSrwExclusive), reinterpret_cast<void**> (&realSrwExclusive) },
@@ -100,42 +90,8 @@ const Hook hooks[] = {
     { "WaitForSingleObjectEx", reinterpret_cast<void*> (&countedWaitEx), reinterpret_cast<void**> (&realWaitEx) },
 };
 
-// Points every import of a hooked function in this program at its counting stand-in.
-bool hookImports() noexcept
-{
-    auto* base = reinterpret_cast<BYTE*> (GetModuleHandleW (nullptr));
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*> (base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*> (base + dos->e_lfanew);
-    const auto& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    int hooked = 0;
-    for (auto* d = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*> (base + imports.VirtualAddress); d->Name != 0; ++d)
-    {
-        auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*> (base + d->FirstThunk);
-        const auto* name = reinterpret_cast<const IMAGE_THUNK_DATA*> (base + (d->OriginalFirstThunk != 0 ? d->OriginalFirstThunk : d->FirstThunk));
-        for (; name->u1.AddressOfData != 0; ++slot, ++name)
-        {
-            if (IMAGE_SNAP_BY_ORDINAL (name->u1.Ordinal))
-                continue;
-            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*> (base + name->u1.AddressOfData);
-            for (const auto& hook : hooks)
-            {
-                if (std::strcmp (reinterpret_cast<const char*> (byName->Name), hook.name) != 0)
-                    continue;
-                DWORD protection = 0;
-                VirtualProtect (&slot->u1.Function, sizeof (slot->u1.Function), PAGE_READWRITE, &protection);
-                if (*hook.real == nullptr)
-                    *hook.real = reinterpret_cast<void*> (slot->u1.Function);
-                slot->u1.Function = reinterpret_cast<ULONG_PTR> (hook.replacement);
-                VirtualProtect (&slot->u1.Function, sizeof (slot->u1.Function), protection, &protection);
-                ++hooked;
-            }
-        }
-    }
-    return hooked > 0;
-}
-
 // Hooked before main, while nothing runs concurrently.
-[[maybe_unused]] const bool hookedEarly = hookImports();
+[[maybe_unused]] const bool hookedEarly = importhooks::hook (GetModuleHandleW (nullptr), hooks) > 0;
 } // namespace
 
 ScopedAllocationCount::ScopedAllocationCount() noexcept
