@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstring>
 #if defined (_WIN32)
+ #ifndef NOMINMAX
+ # define NOMINMAX
+ #endif
  #define WIN32_LEAN_AND_MEAN
- #define NOMINMAX
  #include <windows.h>
 #else
  #include <dlfcn.h>

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 #if defined (_WIN32)
+ #ifndef NOMINMAX
+ # define NOMINMAX
+ #endif
  #define WIN32_LEAN_AND_MEAN
- #define NOMINMAX
  #include <windows.h>
  #include <shellapi.h>
 #endif

@@ -3,8 +3,10 @@
 // name: every call that module makes to the named functions of other DLLs goes to the
 // stand-in, which calls the original it is handed. Windows' own code and other modules are
 // untouched. For the tests' counts of allocations and locks on Windows.
+#ifndef NOMINMAX
+# define NOMINMAX
+#endif
 #define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
 #include <windows.h>
 #include <cstring>
 
