@@ -4,7 +4,7 @@
 # each found in the Wine prefix's system32; ASLR with high-entropy addresses and DEP; and no
 # aligned move of a 32- or 64-byte vector to or from memory (GCC does not realign Windows'
 # 16-byte stack for them: such a move on a spilled vector would fault).
-#   check-binaries.sh WINEPREFIX BINARY...   (the installer is checked too: PE32+, ASLR, DEP)
+#   check-binaries.sh WINEPREFIX BINARY...   (install-remove.sh checks the installer so too)
 set -euo pipefail
 system32=$1/drive_c/windows/system32
 shift

@@ -27,6 +27,9 @@ listing() {
 }
 listing > "$work/before.txt"
 
+# The installer itself, as the shipped binaries: PE32+, Windows' own DLLs, ASLR and DEP.
+bash "$here/check-binaries.sh" "$WINEPREFIX" "$setup" || fail=1
+
 echo "installing: $(basename "$setup") /S"
 "${wine[@]}" "$setup" /S
 vst3="$c/Program Files/Common Files/VST3/Vesk.vst3"
