@@ -14,6 +14,9 @@ if(VESK_HARDEN AND VESK_SANITIZE STREQUAL "" AND NOT VESK_FUZZ)
     add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
     if(WIN32)
         add_link_options(-Wl,--dynamicbase -Wl,--high-entropy-va -Wl,--nxcompat)
+        # MinGW's stack protector and fortified calls live in libssp: the driver adds it when
+        # linking with the flag (statically, with the toolchain's -static).
+        add_link_options(-fstack-protector-strong)
     else()
         add_link_options(-Wl,-z,relro -Wl,-z,now)
         # With position-independent code on (the top-level file sets it), executables link as PIE.

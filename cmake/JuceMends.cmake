@@ -156,3 +156,41 @@ vesk_juce_mend(juce_core/time/juce_Time.cpp
     dateTokens.removeEmptyStrings (true);
 
     timeTokens.addTokens ("00:00:00", ":", StringRef());]=])
+
+# ------------------------------------------------------------------------------------------
+# Windows only (the Linux build's JUCE is left exactly as above).
+if(WIN32)
+    # Debian's JUCE has its bundled PNG and JPEG decoders removed, to use the system's
+    # libpng and libjpeg, and Debian has no Windows build of either. Vesk draws its faceplate
+    # with paths and its own fonts and loads no image, so on Windows the two formats keep
+    # their names and file extensions but decode nothing (an invalid image, as for any
+    # unreadable file) and write nothing; GIF keeps its own decoder.
+    vesk_juce_mend(juce_graphics/juce_graphics.cpp
+        "no PNG or JPEG decoder on Windows"
+        [[#include "image_formats/juce_JPEGLoader.cpp"
+#include "image_formats/juce_PNGLoader.cpp"]]
+        [[#if JUCE_WINDOWS
+namespace juce
+{
+PNGImageFormat::PNGImageFormat()  {}
+PNGImageFormat::~PNGImageFormat() {}
+String PNGImageFormat::getFormatName()                           { return "PNG"; }
+bool PNGImageFormat::usesFileExtension (const File& f)           { return f.hasFileExtension ("png"); }
+bool PNGImageFormat::canUnderstand (InputStream&)                { return false; }
+Image PNGImageFormat::decodeImage (InputStream&)                 { return {}; }
+bool PNGImageFormat::writeImageToStream (const Image&, OutputStream&) { return false; }
+
+JPEGImageFormat::JPEGImageFormat() : quality (-1.0f) {}
+JPEGImageFormat::~JPEGImageFormat() {}
+void JPEGImageFormat::setQuality (float newQuality)              { quality = newQuality; }
+String JPEGImageFormat::getFormatName()                          { return "JPEG"; }
+bool JPEGImageFormat::usesFileExtension (const File& f)          { return f.hasFileExtension ("jpeg;jpg"); }
+bool JPEGImageFormat::canUnderstand (InputStream&)               { return false; }
+Image JPEGImageFormat::decodeImage (InputStream&)                { return {}; }
+bool JPEGImageFormat::writeImageToStream (const Image&, OutputStream&) { return false; }
+}
+#else
+#include "image_formats/juce_JPEGLoader.cpp"
+#include "image_formats/juce_PNGLoader.cpp"
+#endif]])
+endif()

@@ -61,4 +61,5 @@ fi
 
 if [ "$tier" = --release ]; then
     bash "$here/setup-arm64.sh"   # the arm64 cross build and its tests under emulation
+    bash "$here/setup-win64.sh"   # the Windows cross build, its installer and its tests under Wine
 fi

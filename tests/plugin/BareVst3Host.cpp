@@ -2,7 +2,15 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
-#include <dlfcn.h>
+#if defined (_WIN32)
+ #ifndef NOMINMAX
+ # define NOMINMAX
+ #endif
+ #define WIN32_LEAN_AND_MEAN
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wunused-parameter", "-Wnon-virtual-dtor", "-Wextra-semi")
 #include <pluginterfaces/base/ipluginbase.h>
@@ -167,30 +175,46 @@ struct Vesk::Parts
     Handler* handler = nullptr;
 };
 
-// The bundle's folder for this machine's architecture, as the VST3 format names it.
-#if defined (__aarch64__)
-constexpr const char* architectureFolder = "Contents/aarch64-linux";
-#elif defined (__x86_64__)
-constexpr const char* architectureFolder = "Contents/x86_64-linux";
+// The bundle's module for this machine, and its entry points, as the VST3 format names them.
+#if defined (_WIN32)
+constexpr const char* architectureFolder = "Contents/x86_64-win";
+constexpr const char* moduleExtension = ".vst3";
+void* openModule (const juce::File& f) { return LoadLibraryW (f.getFullPathName().toWideCharPointer()); }
+void* symbolOf (void* module, const char* name) { return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (module), name)); }
+void closeModule (void* module) { FreeLibrary (static_cast<HMODULE> (module)); }
+juce::String loadError() { return "error " + juce::String ((int) GetLastError()); }
+bool enterModule (void* module) { const auto f = reinterpret_cast<bool (*)()> (symbolOf (module, "InitDll")); return f != nullptr && f(); }
+void exitModule (void* module) { if (const auto f = reinterpret_cast<bool (*)()> (symbolOf (module, "ExitDll"))) f(); }
 #else
-#error "the VST3 folder name of this architecture"
+ #if defined (__aarch64__)
+constexpr const char* architectureFolder = "Contents/aarch64-linux";
+ #elif defined (__x86_64__)
+constexpr const char* architectureFolder = "Contents/x86_64-linux";
+ #else
+  #error "the VST3 folder name of this architecture"
+ #endif
+constexpr const char* moduleExtension = ".so";
+void* openModule (const juce::File& f) { return dlopen (f.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL); }
+void* symbolOf (void* module, const char* name) { return dlsym (module, name); }
+void closeModule (void* module) { dlclose (module); }
+juce::String loadError() { return dlerror(); }
+bool enterModule (void* module) { const auto f = reinterpret_cast<bool (*) (void*)> (symbolOf (module, "ModuleEntry")); return f != nullptr && f (module); }
+void exitModule (void* module) { if (const auto f = reinterpret_cast<bool (*)()> (symbolOf (module, "ModuleExit"))) f(); }
 #endif
 
 Vesk::Vesk (const juce::File& bundle, Callback hostCallback) : parts (std::make_unique<Parts>())
 {
     auto& p = *parts;
-    const auto library = bundle.getChildFile (architectureFolder).getChildFile (bundle.getFileNameWithoutExtension() + ".so");
-    p.module = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+    const auto library = bundle.getChildFile (architectureFolder).getChildFile (bundle.getFileNameWithoutExtension() + moduleExtension);
+    p.module = openModule (library);
     if (p.module == nullptr)
     {
-        ADD_FAILURE() << "cannot load " << library.getFullPathName() << ": " << dlerror();
+        ADD_FAILURE() << "cannot load " << library.getFullPathName() << ": " << loadError();
         return;
     }
-    using Entry = bool (*) (void*);
     using GetFactory = IPluginFactory* (PLUGIN_API*) ();
-    const auto entry = reinterpret_cast<Entry> (dlsym (p.module, "ModuleEntry"));
-    const auto getFactory = reinterpret_cast<GetFactory> (dlsym (p.module, "GetPluginFactory"));
-    if (entry == nullptr || getFactory == nullptr || ! entry (p.module) || (p.factory = getFactory()) == nullptr)
+    const auto getFactory = reinterpret_cast<GetFactory> (symbolOf (p.module, "GetPluginFactory"));
+    if (getFactory == nullptr || ! enterModule (p.module) || (p.factory = getFactory()) == nullptr)
     {
         ADD_FAILURE() << "the module has no working VST3 entry points";
         return;
@@ -263,9 +287,8 @@ Vesk::~Vesk()
         p.factory->release();   // GetPluginFactory handed us a reference, as it does every host
     if (p.module != nullptr)
     {
-        if (const auto exit = reinterpret_cast<bool (*)()> (dlsym (p.module, "ModuleExit")))
-            exit();
-        dlclose (p.module);
+        exitModule (p.module);
+        closeModule (p.module);
     }
 }
 

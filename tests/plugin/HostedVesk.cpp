@@ -30,10 +30,24 @@ const juce::String privateMarker = "JUCEPrivateData";
 
 juce::File bundle() { return juce::File (VESK_VST3_BUNDLE); }
 
+namespace
+{
+// What JUCE's VST3 hosting loads: the bundle, or on Windows the module inside it (JUCE 7's
+// scanner lists that there, and loads a .vst3 only when it is a file).
+juce::String hostedPath()
+{
+   #if JUCE_WINDOWS
+    return bundle().getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle().getFileName()).getFullPathName();
+   #else
+    return bundle().getFullPathName();
+   #endif
+}
+}
+
 juce::OwnedArray<juce::PluginDescription> describe()
 {
     juce::OwnedArray<juce::PluginDescription> types;
-    vst3().findAllTypesForFile (types, bundle().getFullPathName());
+    vst3().findAllTypesForFile (types, hostedPath());
     return types;
 }
 
@@ -42,7 +56,7 @@ std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate, int blockSiz
     const auto types = describe();
     if (types.isEmpty())
     {
-        ADD_FAILURE() << "no plug-in type found in " << bundle().getFullPathName();
+        ADD_FAILURE() << "no plug-in type found in " << hostedPath();
         return nullptr;
     }
     juce::String error;

@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "ReadableFormats.h"
 #include <thread>
 
 namespace vesk::render
@@ -89,7 +90,7 @@ const char* usage()
 {
     return "usage: vesk-render [options] INPUT OUTPUT.wav\n"
            "       vesk-render [options] --out-dir DIR INPUT...\n"
-           "  Runs audio files (WAV, AIFF, FLAC, Ogg) through Vesk and writes WAV files,\n"
+           "  Runs audio files (" VESK_RENDER_READS ") through Vesk and writes WAV files,\n"
            "  with the plug-in's 47-sample latency compensated.\n"
            "  --set ID=VALUE   set a parameter as typed in a host, e.g. --set recovery=\"250 ms\"\n"
            "                   --set drive=clean --set cal=−16 --set ratio=4:1 --set agc=on\n"

@@ -1,4 +1,5 @@
 #include "FileRender.h"
+#include "ReadableFormats.h"
 #include "AtomicOutputFile.h"
 #include "ProcessorSetup.h"
 #include "VeskProcessor.h"
@@ -115,7 +116,7 @@ std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& input)
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
     if (reader == nullptr)
-        throw Failure { "cannot read " + input.getFullPathName().toStdString() + " as audio" };
+        throw Failure { "cannot read " + input.getFullPathName().toStdString() + " as audio" VESK_RENDER_UNREADABLE_NOTE };
     const int channels = static_cast<int> (reader->numChannels);
     if (channels < 1 || channels > 2)
         throw Failure { "Vesk takes mono or stereo files; this one has " + std::to_string (channels) + " channels" };

@@ -1,3 +1,4 @@
+#include "ConsoleText.h"
 #include "Interrupt.h"
 #include "RenderCommand.h"
 #include <iostream>
@@ -6,6 +7,6 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     vesk::render::interrupt::install();
-    std::vector<std::string> args (argv + 1, argv + argc);
+    const auto args = vesk::console::utf8Arguments (argc, argv);
     return vesk::render::run (args, std::cout, std::cerr, vesk::render::standardErrorIsATerminal());
 }
