@@ -1,6 +1,7 @@
 # What a distribution expects beside the binaries, installed by Install.cmake's rules:
 #   <prefix>/share/doc/vesk/copyright       machine-readable: Vesk, the fonts, the JUCE code inside
 #   <prefix>/share/doc/vesk/changelog.gz    from packaging/changelog (Debian's format)
+#   <prefix>/share/doc/vesk/vesk-render-report.schema.json   the shape of vesk-render's JSON report
 #   <prefix>/share/man/man1/vesk.1.gz, vesk-render.1.gz
 #   <prefix>/share/metainfo/audio.corvale.vesk.metainfo.xml   for software centres
 # Compressed with gzip -9n: the smallest files, and no name or time in the gzip header, so
@@ -39,5 +40,6 @@ vesk_gzip_for_install(${VESK_PACKAGING_DIR}/changelog changelog COPYONLY)
 install(FILES ${vesk_packaging_out}/vesk.1.gz DESTINATION share/man/man1 COMPONENT app)
 install(FILES ${vesk_packaging_out}/vesk-render.1.gz DESTINATION share/man/man1 COMPONENT cli)
 install(FILES ${VESK_PACKAGING_DIR}/copyright ${vesk_packaging_out}/changelog.gz
+              ${PROJECT_SOURCE_DIR}/docs/vesk-render-report.schema.json
         DESTINATION share/doc/vesk COMPONENT plugins)
 install(FILES ${VESK_PACKAGING_DIR}/audio.corvale.vesk.metainfo.xml DESTINATION share/metainfo COMPONENT app)

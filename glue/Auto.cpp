@@ -157,12 +157,19 @@ void Auto::timerCallback()
             if (! resultReady.load (std::memory_order_acquire))
                 return;
             joinWorker();
-            resultReady.store (false);
             if (result.error.isNotEmpty())
             {
+                resultReady.store (false);
                 fail (result.error);
                 return;
             }
+            if (hostHearsSettings && ! hostHearsSettings())
+            {
+                if (getStatus() != texts::waitingForWindow())
+                    setStatus (texts::waitingForWindow());
+                return;   // the decision is kept; the timer asks again
+            }
+            resultReady.store (false);
             takeResult();
             return;
 

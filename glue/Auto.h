@@ -47,6 +47,11 @@ public:
     juce::AudioProcessorValueTreeState* valueTree = nullptr;
     // Monotonic milliseconds for the 25 s limit; replaceable so tests need not wait.
     std::function<double()> nowMs;
+    // Whether settings written now reach the host (message thread). Unset, they always do. A
+    // plug-in whose host hears of changes only through an open window (LV2) says so here:
+    // without one, the glue keeps its decision and applies it when a window opens, so that
+    // the sound never differs from what the host shows and saves.
+    std::function<bool()> hostHearsSettings;
 
     // Read by the button and the status line without a lock.
     std::atomic<int> state { Idle };

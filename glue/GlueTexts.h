@@ -14,5 +14,6 @@ inline juce::String computationFailed() { return fr ("le calcul a échoué"); }
 
 inline juce::String failure (const juce::String& reason) { return "Auto : " + reason + "."; }
 inline juce::String stopped() { return fr ("Auto arrêté."); }
+inline juce::String waitingForWindow() { return fr ("Auto : réglages prêts, appliqués dès que la fenêtre de Vesk s'ouvre…"); }
 inline juce::String restored() { return fr ("Réglages d'avant l'Auto remis."); }
 } // namespace corvale::autoreglage::texts

@@ -25,7 +25,7 @@ fi
 # the LV2 hosts, JACK for the Standalone, and what the real-DAW suite's package step runs.
 if [ "$tier" = --test ] || [ "$tier" = --release ]; then
     packages+=(
-        libgtest-dev libgmock-dev libbenchmark-dev python3
+        libgtest-dev libgmock-dev libbenchmark-dev python3 python3-jsonschema
         xvfb xauth x11-utils x11-apps netpbm xdotool
         jalv jackd2 ardour lsp-plugins-lv2
         liblilv-dev lilv-utils lv2file ecasound
@@ -51,6 +51,12 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
         --no-install-recommends "${missing[@]}"
+fi
+
+# Several builds share one compiler cache (release, sanitizers, fuzzing, cross builds): room
+# for all of them, so that a warm rebuild of any one stays warm.
+if command -v ccache > /dev/null; then
+    ccache --max-size=20G > /dev/null
 fi
 
 if [ "$tier" = --release ]; then

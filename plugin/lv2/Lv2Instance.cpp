@@ -28,6 +28,10 @@ Lv2Instance::Lv2Instance (double rate, const LV2_URID_Map& urids, int maxBlockLe
     vesk = std::make_unique<VeskProcessor>();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     portParameters = std::make_unique<PortParameters> (vesk->valueTree);
+    // The glue's settings must reach the host's ports, which only the open faceplate can
+    // write: with the window closed, the glue waits for it rather than play settings the
+    // host would neither show nor save.
+    vesk->glue.hostHearsSettings = [this] { return windowOpen.load(); };
 
     vesk->setRateAndBufferSizeDetails (sampleRate, blockLength);
     vesk->prepareToPlay (sampleRate, blockLength);

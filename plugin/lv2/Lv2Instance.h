@@ -7,6 +7,7 @@
 #include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 #include <array>
+#include <atomic>
 #include <memory>
 
 // One LV2 plug-in instance: Vesk's processor behind plain LV2 ports. The JUCE runtime and a
@@ -27,6 +28,10 @@ public:
     LV2_State_Status restore (LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     VeskProcessor& processor() noexcept { return *vesk; }
+
+    // The faceplate's window, the plug-in's only way to move the host's control ports, opens
+    // or closes (the host's UI thread).
+    void setWindowOpen (bool open) noexcept { windowOpen.store (open); }
     PortParameters& ports() noexcept { return *portParameters; }
 
 private:
@@ -46,6 +51,7 @@ private:
     std::array<const float*, 2> inputs {};
     std::array<float*, 2> outputs {};
     std::array<const float*, vesk::params::count> controls {};
+    std::atomic<bool> windowOpen { false };
     const float* enabledPort = nullptr;
     float* latencyPort = nullptr;
     float* gainReductionPort = nullptr;

@@ -38,10 +38,12 @@ public:
         setVisible (true);
         plugin.processor().addListener (this);
         requestHostSize();
+        plugin.setWindowOpen (true);
     }
 
     ~Lv2Ui() override
     {
+        plugin.setWindowOpen (false);
         plugin.processor().removeListener (this);
         for (size_t i = 0; i < touched.size(); ++i)
             if (touched[i])

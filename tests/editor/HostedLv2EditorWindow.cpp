@@ -3,33 +3,12 @@
 // server's test extension, as a user would: the host must see its COMPRESS control port
 // move. Meant to run under window-screenshot.sh (a virtual X display).
 //   vesk_hosted_lv2_editor_window <folder holding Vesk.lv2>
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HostLoop.h"
 #include <iostream>
 
-namespace
-{
-// The host's message loop, with audio running as in a session: JUCE's LV2 hosting hands what
-// a UI writes to the plug-in with the next audio block.
-juce::AudioPluginInstance* hosted = nullptr;
-void pump (int milliseconds)
-{
-    juce::AudioBuffer<float> silence (2, 512);
-    juce::MidiBuffer midi;
-    for (int elapsed = 0; elapsed < milliseconds; elapsed += 10)
-    {
-        silence.clear();
-        if (hosted != nullptr)
-            hosted->processBlock (silence, midi);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-}
-
-bool run (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    return process.start (command) && process.waitForProcessToFinish (10000) && process.getExitCode() == 0;
-}
-} // namespace
+using hostloop::hosted;
+using hostloop::pump;
+using hostloop::run;
 
 int main (int argc, char* argv[])
 {

@@ -200,3 +200,35 @@ TEST_F (GlueSession, DestroyingTheProcessorWhileComputingWaitsForTheWorker)
     EXPECT_TRUE (finished->load());
     EXPECT_EQ (finished.use_count(), 1);   // the worker and its analysis are gone with it
 }
+
+// A host that hears of settings only through an open window (LV2): with none open, the glue
+// keeps its decision and changes nothing; the first tick with a window applies it.
+TEST_F (GlueSession, WithoutAWayToTheHostTheDecisionWaitsForIt)
+{
+    processor->prepareToPlay (48000.0, 512);
+    bool windowOpen = false;
+    glue.hostHearsSettings = [&] { return windowOpen; };
+    HostLog host;
+    processor->addListener (&host);
+    click();
+    play (testmusic::riff (-16.0, 6.5, 2));
+    clock.runUntil (glue, 100.0);
+    ASSERT_EQ (glue.state.load(), Auto::Computing);
+    for (int tick = 0; tick < 5000 && glue.getStatus().isEmpty(); ++tick)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        glue.timerCallback();
+    }
+    EXPECT_EQ (glue.getStatus(), utf8 ("Auto : réglages prêts, appliqués dès que la fenêtre de Vesk s'ouvre…"));
+    clock.runUntil (glue, 60000.0);   // however long the window stays closed
+    EXPECT_EQ (glue.state.load(), Auto::Computing);
+    EXPECT_TRUE (host.events.isEmpty()) << host.events.joinIntoString (" ");
+    EXPECT_TRUE (glue.isTimerRunning());
+
+    windowOpen = true;
+    glue.timerCallback();
+    EXPECT_EQ (glue.state.load(), Auto::Applied);
+    EXPECT_EQ (host.events.size(), 3 * (int) std::size (glueIds));
+    EXPECT_TRUE (glue.getStatus().startsWith ("Glue : CAL ")) << glue.getStatus();
+    processor->removeListener (&host);
+}

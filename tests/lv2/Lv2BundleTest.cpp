@@ -135,6 +135,7 @@ TEST_F (Lv2Bundle, EveryParameterIsAControlPortWithItsRangeDefaultUnitAndTexts)
         { "makeup", units + "db" }, { "attack", units + "ms" }, { "recovery", units + "s" },
         { "punch", units + "pc" }, { "mix", units + "pc" }, { "cal", "dBFS" }
     };
+    const std::map<std::string, std::string> plainDefaults { { "attack", "10.0" }, { "recovery", "0.4" } };
 
     const auto ports = lilv_plugin_get_num_ports (bundle.plugin());
     std::vector<float> minimum (ports), maximum (ports), defaults (ports);
@@ -157,7 +158,17 @@ TEST_F (Lv2Bundle, EveryParameterIsAControlPortWithItsRangeDefaultUnitAndTexts)
         const auto& range = parameter->getNormalisableRange();
         EXPECT_EQ (minimum[index], range.start);
         EXPECT_EQ (maximum[index], range.end);
-        EXPECT_EQ (defaults[index], parameter->convertFrom0to1 (parameter->getDefaultValue()));
+        // The default as the faceplate shows it (10 ms, not 9.99999905), at the same position.
+        EXPECT_EQ (parameter->convertTo0to1 (defaults[index]), parameter->getDefaultValue());
+        LilvNode* defaultKey = bundle.uri (lv2 + "default");
+        if (LilvNodes* written = lilv_port_get_value (bundle.plugin(), port, defaultKey))
+        {
+            const std::string text = lilv_node_as_string (lilv_nodes_get_first (written));
+            if (const auto shown = plainDefaults.find (id); shown != plainDefaults.end())
+                EXPECT_EQ (text, shown->second);
+            lilv_nodes_free (written);
+        }
+        lilv_node_free (defaultKey);
         EXPECT_FALSE (bundle.hasProperty (port, "http://lv2plug.in/ns/ext/port-props#logarithmic"));
         const auto unit = expectedUnits.find (id);
         EXPECT_EQ (bundle.unitOf (port), unit != expectedUnits.end() ? unit->second : "");

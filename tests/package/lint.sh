@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The package as a distribution checks it: lintian (Debian 12's), appstreamcli on the AppStream metainfo and desktop-file-validate on the menu entry, as they
-# are in the package. Fails on any error or warning; informational tags are shown.
+# The package as a distribution checks it: lintian (Debian 12's), hardening-check on every
+# binary, appstreamcli on the AppStream metainfo and desktop-file-validate on the menu entry,
+# as they are in the package. Fails on any error or warning; informational tags are shown.
 #   usage: lint.sh PACKAGE_DIR WORK_DIR
 set -uo pipefail
 packages=$(realpath "$1")
@@ -27,6 +28,19 @@ done
 
 deb=$(ls "$packages"/vesk_*.deb)
 dpkg-deb -x "$deb" "$work/root"
+echo "== hardening-check"
+# Stack protector, fortified libc calls, full RELRO with immediate binding; PIE for the
+# executables (the plug-ins are shared objects, position-independent by nature): what
+# dpkg-buildflags gives on Debian 12. Its hardening-check also looks for Intel CET's property,
+# which no Debian 12 binary can carry (glibc's start files lack it, and the linker keeps the
+# property only when every object has it) and Debian 12's flags do not ask for: left out.
+while IFS= read -r binary; do
+    if hardening-check --nocfprotection "$binary" > "$work/hardening.out" 2>&1; then
+        echo "  ${binary#"$work/root"}: every protection"
+    else
+        sed 's/^/  /' "$work/hardening.out"; echo "FAIL: hardening-check ${binary#"$work/root"}"; fail=1
+    fi
+done < <(find "$work/root" -type f -exec sh -c 'head -c4 "$1" | grep -q "^.ELF"' sh {} \; -print | sort)
 echo "== appstreamcli validate --no-net"
 metainfo=("$work"/root/usr/share/metainfo/*.metainfo.xml)
 appstreamcli validate --no-net "${metainfo[@]}" 2>&1 | sed 's/^/  /'

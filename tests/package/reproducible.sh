@@ -4,7 +4,8 @@
 # The first packages are the suite's own (the build folder the suite built, packaged by the
 # real-DAW suite's first step). The second build copies the source tree elsewhere, so that
 # both the source tree and the build folder sit at other paths, configures a fresh build
-# folder there, builds everything that goes into the package and packages it, minutes later.
+# folder there, builds what goes into the package (the plug-ins, the Standalone, vesk-render
+# and the factory presets; no tests or tools) and packages it, minutes later.
 # Every compile runs again (CCACHE_RECACHE: ccache's keys leave the prefix maps out, so a
 # cache hit could hand back the first build's objects and hide a path written into them); the
 # compiler gets the same relative paths from ccache as in the first build. Then cmp.
@@ -28,7 +29,8 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --fo
 echo "== second build in $tree/build"
 cmake -S "$tree" -B "$tree/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
       -DVESK_BUILD_BENCHMARKS=OFF > "$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
-CCACHE_RECACHE=1 cmake --build "$tree/build" -j"$(nproc)" > "$work/build.log" 2>&1 ||
+CCACHE_RECACHE=1 cmake --build "$tree/build" -j"$(nproc)" \
+    --target Vesk_VST3 Vesk_LV2 Vesk_Standalone vesk-render vesk_presets > "$work/build.log" 2>&1 ||
     { tail -50 "$work/build.log"; echo "FAIL: the second build failed"; exit 1; }
 echo "  built in ${SECONDS} s"
 bash "$source_dir/packaging/make-deb.sh" "$tree/build" "$work/second"

@@ -6,6 +6,7 @@
 #include "Lv2Ports.h"
 #include "VeskProcessor.h"
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 
@@ -18,15 +19,36 @@ std::string quoted (const juce::String& text)
     return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"").toStdString() + "\"";
 }
 
-// A decimal that reads back as the same float, without locale.
-std::string number (float value)
+// A decimal in fixed notation without locale, with a ".0" when it would read as an integer.
+std::string decimal (double value, int places)
 {
-    char text[32];
-    std::snprintf (text, sizeof (text), "%.9g", (double) value);
+    char text[48];
+    std::snprintf (text, sizeof (text), "%.*f", places, value);
     std::string s (text);
-    if (s.find_first_of (".eE") == std::string::npos && s.find_first_of ("0123456789") != std::string::npos)
+    if (s.find ('.') == std::string::npos)
         s += ".0";
     return s;
+}
+
+// The shortest decimal that reads back as the same float: 0.4, not 0.400000006.
+std::string number (float value)
+{
+    for (int places = 0; places < 12; ++places)
+        if (std::strtof (decimal (value, places).c_str(), nullptr) == value)
+            return decimal (value, places);
+    return decimal (value, 12);
+}
+
+// A parameter's plain value as the faceplate shows it: the shortest decimal that the
+// parameter takes to the same position. A default kept as a position reads back as
+// 9.99999905 where the faceplate says 10; hosts would show users the former.
+std::string plainNumber (const juce::RangedAudioParameter& p, float normalised)
+{
+    const float plain = p.convertFrom0to1 (normalised);
+    for (int places = 0; places < 12; ++places)
+        if (p.convertTo0to1 (std::strtof (decimal (plain, places).c_str(), nullptr)) == normalised)
+            return decimal (plain, places);
+    return number (plain);
 }
 
 const char* prefixes =
@@ -94,7 +116,7 @@ void controlPort (std::ostream& out, int index, juce::RangedAudioParameter& p)
         out << " ;\n";
         return;
     }
-    out << "\t\tlv2:default " << number (defaultValue) << " ;\n"
+    out << "\t\tlv2:default " << plainNumber (p, p.getDefaultValue()) << " ;\n"
         << "\t\tlv2:minimum " << number (range.start) << " ;\n"
         << "\t\tlv2:maximum " << number (range.end) << " ;\n";
     if (const auto unit = unitOf (p.getLabel()); ! unit.empty())

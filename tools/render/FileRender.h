@@ -1,0 +1,28 @@
+#pragma once
+#include "CommandLine.h"
+#include "FileReport.h"
+#include "LoudnessMeter.h"
+#include "Resultat.h"
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <atomic>
+#include <optional>
+
+namespace vesk::render
+{
+// The two loudness meters of a rendered file, kept for the album's own figures.
+struct FileMeters
+{
+    std::optional<LoudnessMeter> input, output;
+};
+
+// Opens an input as Vesk can take it (mono or stereo audio); throws Failure saying why not.
+std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& input);
+
+// Renders one input through a fresh processor, streaming block by block, into an output
+// that appears only when complete. `progress` counts input samples done (for the batch
+// display); `stop` ends the render early (Ctrl-C), leaving nothing under the output name.
+// Fills `report` (figures or the reason for a failure); never throws.
+void renderFile (const Options& options, const corvale::autoreglage::SettingsList& glueSettings,
+                 FileReport& report, FileMeters& meters,
+                 std::atomic<long long>& progress, const std::atomic<bool>& stop);
+} // namespace vesk::render

@@ -1,0 +1,28 @@
+#pragma once
+#include "AlbumGlue.h"
+#include "FileReport.h"
+#include <optional>
+#include <vector>
+
+namespace vesk::render
+{
+// A parameter as it was set for the render: its plain value (the index for a choice) and
+// the text the faceplate shows.
+struct ParameterValue
+{
+    juce::String id, name, text;
+    double value = 0.0;
+};
+
+// Everything one run did, for the printed summary and the JSON report.
+struct RunRecord
+{
+    bool batch = false;
+    int blockSize = 512, bits = 32;
+    std::vector<ParameterValue> parameters;
+    std::optional<AlbumDecision> glue;
+    std::vector<FileReport> files;
+    Loudness albumInput, albumOutput;   // all rendered files as one programme
+    bool interrupted = false;
+};
+} // namespace vesk::render
