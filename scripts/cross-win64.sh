@@ -51,12 +51,16 @@ build_dep() {   # NAME SOURCE_DIR [CMAKE_ARGS...]
     echo "Building $name for Windows from $source"
     rm -rf "$deps/build-$name"
     cmake -S "$source" -B "$deps/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps/prefix" -DBUILD_SHARED_LIBS=OFF "$@" > /dev/null
-    cmake --build "$deps/build-$name" -j"$(nproc)" > /dev/null
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps/prefix" -DBUILD_SHARED_LIBS=OFF \
+        "${launcher[@]}" "$@" > /dev/null
+    # ccache serves a fresh clone what another built (paths taken relative to the tree).
+    CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1 cmake --build "$deps/build-$name" -j"$(nproc)" > /dev/null
     cmake --install "$deps/build-$name" > /dev/null
     touch "$deps/$name.done"
 }
 mkdir -p "$deps/prefix"
+launcher=()
+command -v ccache > /dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 build_dep googletest /usr/src/googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
 # Debian's source package NAME, unpacked into $deps/src/NAME with Debian's patches applied; when
 # the archive mirror serves only the upstream tarball, that is unpacked as it is.
