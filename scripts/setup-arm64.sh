@@ -33,13 +33,5 @@ if ! dpkg --print-foreign-architectures | grep -qx arm64; then
     updated=1
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    [ $updated -eq 1 ] || "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
-fi
+source "$(dirname "$0")/install-missing.sh"
+if [ $updated -eq 1 ]; then install_missing --updated "${packages[@]}"; else install_missing "${packages[@]}"; fi

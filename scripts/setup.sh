@@ -39,19 +39,8 @@ if [ "$tier" = --release ]; then
     )
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=()
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
-        --no-install-recommends "${missing[@]}"
-fi
+source "$here/install-missing.sh"
+install_missing "${packages[@]}"
 
 # Several builds share one compiler cache (release, sanitizers, fuzzing, cross builds): room
 # for all of them, so that a warm rebuild of any one stays warm.
