@@ -39,7 +39,11 @@ Lv2Instance::Lv2Instance (double rate, const LV2_URID_Map& urids, int maxBlockLe
 
 Lv2Instance::~Lv2Instance()
 {
-    // The processor's own teardown joins the glue's worker; the listeners go first.
+    // The host frees us on a thread of its own while our message thread may be inside one of
+    // this processor's timers (the ports' announcements, the value tree's flush): hold that
+    // thread between two messages until the processor is gone. The processor's own teardown
+    // joins the glue's worker; the listeners go first.
+    const juce::MessageManagerLock messageThreadHeld;
     portParameters.reset();
     vesk.reset();
 }
