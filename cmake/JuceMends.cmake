@@ -194,3 +194,69 @@ bool JPEGImageFormat::writeImageToStream (const Image&, OutputStream&) { return 
 #include "image_formats/juce_PNGLoader.cpp"
 #endif]])
 endif()
+
+# Windows: a window's repaints wait for the vertical blank of its monitor, which a thread per
+# DXGI output waits for. The dispatcher listed the adapters and their outputs until DXGI said
+# "not found", and took any other failure (a display being reconfigured, a remote session, no
+# DXGI device at all) for an output: it then read through a null pointer and the host crashed
+# as the faceplate opened. Any failure now ends the list, and a monitor without a DXGI output
+# gets a thread that paces its repaints at 60 Hz instead, so the window never stops painting.
+vesk_juce_mend(juce_gui_basics/native/juce_win32_Windowing.cpp
+    "Windows: a failed DXGI output enumeration is the end of the list"
+    [=[            while (adapter->EnumOutputs (i, output.resetAndGetPointerAddress()) != DXGI_ERROR_NOT_FOUND)]=]
+    [=[            while (SUCCEEDED (adapter->EnumOutputs (i, output.resetAndGetPointerAddress())) && output != nullptr)]=])
+
+vesk_juce_mend(juce_gui_basics/native/juce_win32_Windowing.cpp
+    "Windows: a failed DXGI adapter enumeration is the end of the list"
+    [=[        CreateDXGIFactory (__uuidof (IDXGIFactory), (void**)factory.resetAndGetPointerAddress());
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+        UINT i = 0;
+        ComSmartPtr<IDXGIAdapter> adapter;
+
+        while (factory->EnumAdapters (i, adapter.resetAndGetPointerAddress()) != DXGI_ERROR_NOT_FOUND)]=]
+    [=[        const auto created = CreateDXGIFactory (__uuidof (IDXGIFactory), (void**)factory.resetAndGetPointerAddress());
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+        UINT i = 0;
+        ComSmartPtr<IDXGIAdapter> adapter;
+
+        while (SUCCEEDED (created) && factory != nullptr
+               && SUCCEEDED (factory->EnumAdapters (i, adapter.resetAndGetPointerAddress())) && adapter != nullptr)]=])
+
+vesk_juce_mend(juce_gui_basics/native/juce_win32_Windowing.cpp
+    "Windows: a monitor without a DXGI output still gets its repaints"
+    [=[                ++i;
+            }
+        }
+    }
+
+    void removeListener (const VBlankListener& listener)]=]
+    [=[                ++i;
+            }
+        }
+
+        threads.emplace_back (std::make_unique<VSyncThread> (ComSmartPtr<IDXGIOutput>(), monitor, listener));
+    }
+
+    void removeListener (const VBlankListener& listener)]=])
+
+vesk_juce_mend(juce_gui_basics/native/juce_win32_Windowing.cpp
+    "Windows: the paced thread keeps its monitor"
+    [=[        monitor = getMonitorFromOutput (output);]=]
+    [=[        if (output != nullptr)
+            monitor = getMonitorFromOutput (output);]=])
+
+vesk_juce_mend(juce_gui_basics/native/juce_win32_Windowing.cpp
+    "Windows: the paced thread's 60 Hz"
+    [=[            if (output->WaitForVBlank() == S_OK)
+                triggerAsyncUpdate();]=]
+    [=[            if (output == nullptr)
+            {
+                Thread::sleep (16);
+                triggerAsyncUpdate();
+            }
+            else if (output->WaitForVBlank() == S_OK)
+            {
+                triggerAsyncUpdate();
+            }]=])
