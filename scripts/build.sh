@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds everything (plug-in formats, tools, tests, benchmarks) into build/.
+# Configures and builds the plug-in formats, tools and tests into build/ (the benchmarks too
+# are configured: cmake --build build --target benchmarks).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${VESK_BUILD_DIR:-build}

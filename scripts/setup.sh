@@ -27,15 +27,16 @@ if [ "$tier" = --test ] || [ "$tier" = --release ]; then
     packages+=(
         libgtest-dev libgmock-dev libbenchmark-dev python3 python3-jsonschema
         xvfb xauth x11-utils x11-apps netpbm xdotool
-        jalv jackd2 ardour lsp-plugins-lv2
+        jalv jackd2 ardour
         liblilv-dev lilv-utils lv2file ecasound
     )
 fi
-# The release checks.
+# The release checks, and the compressors the benchmarks time Vesk beside.
 if [ "$tier" = --release ]; then
     packages+=(
         lintian appstream desktop-file-utils devscripts
         clang libclang-rt-14-dev valgrind
+        lsp-plugins-lv2
     )
 fi
 

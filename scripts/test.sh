@@ -2,10 +2,10 @@
 # Sets up, builds and runs the tests, in two tiers:
 #   bash scripts/test.sh            the contributor's suite: engine, oracle, plug-in, LV2, presets,
 #                                   renderer, editor windows, real-time proofs, the real DAW
-#   bash scripts/test.sh --release  the release checks: the Debian packages (lint, install and
-#                                   removal, byte-for-byte rebuild), the arm64 and Windows cross
-#                                   builds with their suites under emulation, fuzzing, and the
-#                                   AddressSanitizer/UBSan and ThreadSanitizer suites
+#   bash scripts/test.sh --release  the release checks: the benchmarks build, the Debian packages
+#                                   (lint, install and removal, byte-for-byte rebuild), the arm64
+#                                   and Windows cross builds with their suites under emulation,
+#                                   fuzzing, and the AddressSanitizer/UBSan and ThreadSanitizer suites
 # Every stage runs; the first that fails stops the run with a non-zero status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +20,7 @@ stage() {
 if [ "${1:-}" = --release ]; then
     stage bash scripts/setup.sh --release
     stage bash scripts/build.sh
+    stage cmake --build "$build_dir" -j"$(nproc)" --target benchmarks
     stage ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" -L release
     stage bash scripts/fuzz.sh 30
     stage bash scripts/sanitize.sh address
