@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Makes this run's Wine prefix anew (a run starts from a Windows where nothing of Vesk was ever
-# installed), ending whatever Wine still runs in the previous one first.
+# installed), ending whatever Wine still runs in the previous one first; and a copy of it for
+# the programs that open windows (run-wine-window.sh says why they need their own).
 #   fresh-prefix.sh WINEPREFIX
 set -euo pipefail
 export WINEPREFIX=$1
-timeout 60 /usr/lib/wine/wineserver -k 2> /dev/null || true
-timeout 60 /usr/lib/wine/wineserver -w 2> /dev/null || true
-rm -rf "$WINEPREFIX"
+display_prefix=$WINEPREFIX-display
+for prefix in "$WINEPREFIX" "$display_prefix"; do
+    WINEPREFIX=$prefix timeout 60 /usr/lib/wine/wineserver -k 2> /dev/null || true
+    WINEPREFIX=$prefix timeout 60 /usr/lib/wine/wineserver -w 2> /dev/null || true
+done
+rm -rf "$WINEPREFIX" "$display_prefix"
 start=$SECONDS
 VESK_WINEPREFIX=$WINEPREFIX "$(dirname "$0")/run-wine.sh" cmd /c exit 0
-echo "Wine prefix made in $(( SECONDS - start )) s: $WINEPREFIX"
+timeout 60 /usr/lib/wine/wineserver -w || true   # the registry written out before the copy
+cp -a "$WINEPREFIX" "$display_prefix"
+echo "Wine prefixes made in $(( SECONDS - start )) s: $WINEPREFIX, $display_prefix"
