@@ -158,6 +158,228 @@ vesk_juce_mend(juce_core/time/juce_Time.cpp
     timeTokens.addTokens ("00:00:00", ":", StringRef());]=])
 
 # ------------------------------------------------------------------------------------------
+# Linux: the faceplate in a host's window, however the host opens and closes it.
+#
+# The VST3 editor registered JUCE's file descriptors with the host's run loop, which it
+# found through the frame, and unregistered them in removed() through the frame again. Hosts
+# that clear the frame first (setFrame (nullptr), then removed(): Steinberg's own sample host
+# among them) left the handlers registered, pointing into Vesk.so after it was unloaded: the
+# host crashed on its next event or when it tore its run loop down. The view now keeps the
+# run loop it registered with (a reference of its own) and unregisters through it, in
+# removed(), when attached() comes again, or when the view goes without removed(). Closing
+# one of several open views also took every view's registration off the run loop (the set of
+# run loops is a multiset, and erase took all copies): only its own goes now.
+vesk_juce_mend(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    "VST3 Linux: unregister through the run loop registered with (handler)"
+    [=[    void registerHandlerForFrame (IPlugFrame* plugFrame)
+    {
+        if (auto* runLoop = getRunLoopFromFrame (plugFrame))
+        {
+            refreshAttachedEventLoop ([this, runLoop] { hostRunLoops.insert (runLoop); });
+            updateCurrentMessageThread();
+        }
+    }
+
+    void unregisterHandlerForFrame (IPlugFrame* plugFrame)
+    {
+        if (auto* runLoop = getRunLoopFromFrame (plugFrame))
+            refreshAttachedEventLoop ([this, runLoop] { hostRunLoops.erase (runLoop); });
+    }]=]
+    [=[    // Returns the run loop registered with, holding the reference queryInterface gave,
+    // to be handed back to unregisterHandlerForRunLoop; nullptr when the frame has none.
+    Steinberg::Linux::IRunLoop* registerHandlerForFrame (IPlugFrame* plugFrame)
+    {
+        auto* runLoop = getRunLoopFromFrame (plugFrame);
+
+        if (runLoop != nullptr)
+        {
+            refreshAttachedEventLoop ([this, runLoop] { hostRunLoops.insert (runLoop); });
+            updateCurrentMessageThread();
+        }
+
+        return runLoop;
+    }
+
+    // Takes one registration off (others may use the same run loop) and releases its reference.
+    void unregisterHandlerForRunLoop (Steinberg::Linux::IRunLoop* runLoop)
+    {
+        if (runLoop == nullptr)
+            return;
+
+        refreshAttachedEventLoop ([this, runLoop]
+        {
+            const auto found = hostRunLoops.find (runLoop);
+
+            if (found != hostRunLoops.end())
+                hostRunLoops.erase (found);
+        });
+
+        runLoop->release();
+    }]=])
+vesk_juce_mend(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    "VST3 Linux: unregister through the run loop registered with (attached)"
+    [=[           #if JUCE_LINUX || JUCE_BSD
+            eventHandler->registerHandlerForFrame (plugFrame);
+           #endif]=]
+    [=[           #if JUCE_LINUX || JUCE_BSD
+            runLoopRegistration.begin (plugFrame);
+           #endif]=])
+vesk_juce_mend(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    "VST3 Linux: unregister through the run loop registered with (removed)"
+    [=[           #if JUCE_LINUX || JUCE_BSD
+            eventHandler->unregisterHandlerForFrame (plugFrame);
+           #endif]=]
+    [=[           #if JUCE_LINUX || JUCE_BSD
+            runLoopRegistration.end();
+           #endif]=])
+vesk_juce_mend(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    "VST3 Linux: unregister through the run loop registered with (member)"
+    [=[        SharedResourcePointer<EventHandler> eventHandler;
+       #endif
+
+        VSTComSmartPtr<JuceVST3EditController> owner;]=]
+    [=[        SharedResourcePointer<EventHandler> eventHandler;
+
+        // This view's registration with the host's run loop: ended in removed(), when the
+        // view is attached again, and at the latest when the view goes.
+        struct RunLoopRegistration
+        {
+            explicit RunLoopRegistration (EventHandler& h) : handler (h) {}
+            ~RunLoopRegistration() { end(); }
+            void begin (IPlugFrame* frame) { end(); runLoop = handler.registerHandlerForFrame (frame); }
+            void end() { handler.unregisterHandlerForRunLoop (std::exchange (runLoop, nullptr)); }
+
+            EventHandler& handler;
+            Steinberg::Linux::IRunLoop* runLoop = nullptr;
+        };
+        RunLoopRegistration runLoopRegistration { *eventHandler };
+       #endif
+
+        VSTComSmartPtr<JuceVST3EditController> owner;]=])
+
+# X errors on JUCE's own connection never reach the host's error handler. In a plug-in the
+# process's X error handler is the host's, and GDK's (Ardour, and every GTK host) ends the
+# process. JUCE's requests can fail at any moment through no fault of its own: a window it
+# walks up to on focus-out (the window manager's frame of a window just closed), or its own
+# window, destroyed with the host's parent before the editor is removed. Ardour quit that way
+# when the faceplate was closed. While JUCE holds its X lock, which it takes around its
+# requests and around reading its events (where the replies and errors of earlier requests
+# arrive), an error handler of its own is in place: errors on JUCE's connection are ignored,
+# as JUCE's Standalone ignores them; errors on any other connection go to the handler that
+# was there before. Nothing is left installed between JUCE's calls, so no host handler ever
+# chains to code that may be unloaded.
+vesk_juce_mend(juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp
+    "X11: errors on JUCE's own connection never reach the host's handler"
+    [=[XWindowSystemUtilities::ScopedXLock::ScopedXLock()
+{
+    if (auto* xWindow = XWindowSystem::getInstanceWithoutCreating())
+        if (auto* d = xWindow->getDisplay())
+            X11Symbols::getInstance()->xLockDisplay (d);
+}
+
+XWindowSystemUtilities::ScopedXLock::~ScopedXLock()
+{
+    if (auto* xWindow = XWindowSystem::getInstanceWithoutCreating())
+        if (auto* d = xWindow->getDisplay())
+            X11Symbols::getInstance()->xUnlockDisplay (d);
+}]=]
+    [=[namespace OwnConnectionErrors
+{
+    static thread_local int depth = 0;
+    static XErrorHandler outerHandler = nullptr;
+    static ::Display* ownDisplay = nullptr;
+
+    static int handler (::Display* d, XErrorEvent* event)
+    {
+        if (d == ownDisplay)
+            return 0;
+
+        return outerHandler != nullptr ? outerHandler (d, event) : 0;
+    }
+
+    static void enter (::Display* d)
+    {
+        if (depth++ > 0)
+            return;
+
+        ownDisplay = d;
+        outerHandler = X11Symbols::getInstance()->xSetErrorHandler (handler);
+    }
+
+    static void leave()
+    {
+        if (--depth > 0)
+            return;
+
+        X11Symbols::getInstance()->xSetErrorHandler (outerHandler);
+        outerHandler = nullptr;
+    }
+}
+
+XWindowSystemUtilities::ScopedXLock::ScopedXLock()
+{
+    if (auto* xWindow = XWindowSystem::getInstanceWithoutCreating())
+        if (auto* d = xWindow->getDisplay())
+        {
+            trapsErrors = true;
+            OwnConnectionErrors::enter (d);
+            X11Symbols::getInstance()->xLockDisplay (d);
+        }
+}
+
+XWindowSystemUtilities::ScopedXLock::~ScopedXLock()
+{
+    if (auto* xWindow = XWindowSystem::getInstanceWithoutCreating())
+        if (auto* d = xWindow->getDisplay())
+            X11Symbols::getInstance()->xUnlockDisplay (d);
+
+    // Also when the connection was closed inside this scope (the display's own teardown).
+    if (trapsErrors)
+        OwnConnectionErrors::leave();
+}]=])
+vesk_juce_mend(juce_gui_basics/native/x11/juce_linux_XWindowSystem.h
+    "X11: errors on JUCE's own connection never reach the host's handler (lock)"
+    [=[    struct ScopedXLock
+    {
+        ScopedXLock();
+        ~ScopedXLock();
+    };]=]
+    [=[    struct ScopedXLock
+    {
+        ScopedXLock();
+        ~ScopedXLock();
+
+        bool trapsErrors = false;
+    };]=])
+
+# On an X server where no window manager has run, the window-manager atoms do not exist yet:
+# JUCE only looked them up, then set properties named by atom 0 (BadAtom), which Xlib's
+# default handler, and a host's, answer by ending the process. They are interned now, as a
+# window manager would have done.
+vesk_juce_mend(juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp
+    "X11: the window-manager atoms are interned, not only looked up"
+    [=[    protocols                    = getIfExists (display, "WM_PROTOCOLS");
+    protocolList [TAKE_FOCUS]    = getIfExists (display, "WM_TAKE_FOCUS");
+    protocolList [DELETE_WINDOW] = getIfExists (display, "WM_DELETE_WINDOW");
+    protocolList [PING]          = getIfExists (display, "_NET_WM_PING");
+    changeState                  = getIfExists (display, "WM_CHANGE_STATE");
+    state                        = getIfExists (display, "WM_STATE");]=]
+    [=[    protocols                    = getCreating (display, "WM_PROTOCOLS");
+    protocolList [TAKE_FOCUS]    = getCreating (display, "WM_TAKE_FOCUS");
+    protocolList [DELETE_WINDOW] = getCreating (display, "WM_DELETE_WINDOW");
+    protocolList [PING]          = getCreating (display, "_NET_WM_PING");
+    changeState                  = getCreating (display, "WM_CHANGE_STATE");
+    state                        = getCreating (display, "WM_STATE");]=])
+vesk_juce_mend(juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp
+    "X11: the window-manager atoms are interned, not only looked up (window state)"
+    [=[    windowType                   = getIfExists (display, "_NET_WM_WINDOW_TYPE");
+    windowState                  = getIfExists (display, "_NET_WM_STATE");
+    windowStateHidden            = getIfExists (display, "_NET_WM_STATE_HIDDEN");]=]
+    [=[    windowType                   = getCreating (display, "_NET_WM_WINDOW_TYPE");
+    windowState                  = getCreating (display, "_NET_WM_STATE");
+    windowStateHidden            = getCreating (display, "_NET_WM_STATE_HIDDEN");]=])
+
+# ------------------------------------------------------------------------------------------
 # Windows only (the Linux build's JUCE is left exactly as above).
 if(WIN32)
     # Debian's JUCE has its bundled PNG and JPEG decoders removed, to use the system's

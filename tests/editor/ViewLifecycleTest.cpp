@@ -1,0 +1,449 @@
+// The faceplate in a small VST3 host of our own, built from the bare VST3 interfaces: its
+// frame (IPlugFrame), its run loop (IRunLoop, recording every registration) and its own X
+// windows around the view, on its own X connection with a fatal error handler, as GDK
+// installs in every GTK host. Hosts open and close plug-in views in different orders; none of
+// them may leave anything of Vesk registered with the host, be called back after removed(),
+// or end the host with an X error.
+//   vesk_view_lifecycle_tests <Vesk.vst3 bundle>   (on an X display)
+#include "../plugin/BareVst3Host.h"
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wunused-parameter", "-Wnon-virtual-dtor", "-Wextra-semi")
+#include <pluginterfaces/gui/iplugview.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+using namespace Steinberg;
+
+namespace
+{
+juce::File bundle;
+Display* hostDisplay = nullptr;
+
+// GDK's default: any X error ends the process.
+int fatalXError (Display* display, XErrorEvent* event)
+{
+    char text[128] {};
+    XGetErrorText (display, event->error_code, text, sizeof (text));
+    std::fprintf (stderr, "X error in the host's process: %s (request %d, resource 0x%lx)\n", text,
+                  (int) event->request_code, (unsigned long) event->resourceid);
+    std::fflush (stderr);
+    _exit (70);
+}
+
+bool sameIid (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
+
+// What the host saw of the plug-in: each call it made into the host, while any view was
+// attached or not.
+struct Record
+{
+    int attachedViews = 0;
+    std::vector<std::string> callsWithNoViewAttached;
+
+    void call (const char* what)
+    {
+        if (attachedViews == 0)
+            callsWithNoViewAttached.push_back (what);
+    }
+};
+
+// A host run loop: file descriptors and timers the plug-in registers, served by pump().
+class RunLoop final : public Linux::IRunLoop
+{
+public:
+    explicit RunLoop (Record& r) : record (r) {}
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (sameIid (iid, Linux::IRunLoop::iid) || sameIid (iid, FUnknown::iid))
+        {
+            addRef();
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return ++references; }
+    uint32 PLUGIN_API release() override { return --references; }   // owned by the test
+
+    tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        record.call ("registerEventHandler");
+        if (handler == nullptr)
+            return kInvalidArgument;
+        handler->addRef();
+        handlers.push_back ({ handler, fd });
+        return kResultTrue;
+    }
+    tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+    {
+        record.call ("unregisterEventHandler");
+        const auto before = handlers.size();
+        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [&] (const auto& h) {
+                            if (h.handler != handler)
+                                return false;
+                            handler->release();
+                            return true;
+                        }), handlers.end());
+        return handlers.size() < before ? kResultTrue : kInvalidArgument;
+    }
+    tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
+    {
+        record.call ("registerTimer");
+        if (handler == nullptr)
+            return kInvalidArgument;
+        handler->addRef();
+        timers.push_back ({ handler, std::chrono::milliseconds (std::max<Linux::TimerInterval> (ms, 1)), clock::now() });
+        return kResultTrue;
+    }
+    tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+    {
+        record.call ("unregisterTimer");
+        const auto before = timers.size();
+        timers.erase (std::remove_if (timers.begin(), timers.end(), [&] (const auto& t) {
+                          if (t.handler != handler)
+                              return false;
+                          handler->release();
+                          return true;
+                      }), timers.end());
+        return timers.size() < before ? kResultTrue : kInvalidArgument;
+    }
+
+    size_t registrations() const { return handlers.size() + timers.size(); }
+    uint32 referencesHeld() const { return references - 1; }
+
+    // Serves the plug-in's descriptors and timers, and drains the host's own X queue, for a while.
+    void pump (int milliseconds)
+    {
+        const auto end = clock::now() + std::chrono::milliseconds (milliseconds);
+        do
+        {
+            while (XPending (hostDisplay) > 0)
+            {
+                XEvent event;
+                XNextEvent (hostDisplay, &event);
+            }
+            std::vector<pollfd> fds;
+            for (const auto& h : handlers)
+                fds.push_back ({ h.fd, POLLIN, 0 });
+            fds.push_back ({ ConnectionNumber (hostDisplay), POLLIN, 0 });
+            poll (fds.data(), fds.size(), 5);
+            // A handler may unregister others (or itself) while it runs: look each one up again.
+            for (const auto& p : fds)
+                if ((p.revents & (POLLIN | POLLHUP)) != 0)
+                    for (size_t i = 0; i < handlers.size(); ++i)
+                        if (handlers[i].fd == p.fd)
+                        {
+                            handlers[i].handler->onFDIsSet (p.fd);
+                            break;
+                        }
+            const auto now = clock::now();
+            for (size_t i = 0; i < timers.size(); ++i)
+                if (now - timers[i].last >= timers[i].interval)
+                {
+                    timers[i].last = now;
+                    timers[i].handler->onTimer();
+                }
+        } while (clock::now() < end);
+    }
+
+private:
+    using clock = std::chrono::steady_clock;
+    struct Handler { Linux::IEventHandler* handler; int fd; };
+    struct Timer { Linux::ITimerHandler* handler; clock::duration interval; clock::time_point last; };
+
+    Record& record;
+    uint32 references = 1;
+    std::vector<Handler> handlers;
+    std::vector<Timer> timers;
+};
+
+// The host's frame of one view; it hands out the run loop, as Linux hosts do.
+class Frame final : public IPlugFrame
+{
+public:
+    Frame (Record& r, RunLoop& loop) : record (r), runLoop (loop) {}
+
+    tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+    {
+        if (sameIid (iid, IPlugFrame::iid) || sameIid (iid, FUnknown::iid))
+        {
+            addRef();
+            *obj = this;
+            return kResultOk;
+        }
+        if (sameIid (iid, Linux::IRunLoop::iid))
+            return runLoop.queryInterface (iid, obj);
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return ++references; }
+    uint32 PLUGIN_API release() override { return --references; }
+
+    tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+    {
+        record.call ("resizeView");
+        if (view != nullptr && newSize != nullptr)
+            view->onSize (newSize);
+        return kResultTrue;
+    }
+
+private:
+    Record& record;
+    RunLoop& runLoop;
+    uint32 references = 1;
+};
+
+// A top-level window (standing in for the window manager's frame) and the host's window inside
+// it, the parent the view is attached to.
+struct HostWindows
+{
+    Window top = 0, parent = 0;
+
+    HostWindows()
+    {
+        const auto root = DefaultRootWindow (hostDisplay);
+        top = XCreateSimpleWindow (hostDisplay, root, 20, 20, 1300, 520, 0, 0, 0);
+        parent = XCreateSimpleWindow (hostDisplay, top, 10, 10, 1280, 494, 0, 0, 0);
+        XMapWindow (hostDisplay, parent);
+        XMapWindow (hostDisplay, top);
+        XSync (hostDisplay, False);
+    }
+    ~HostWindows() { destroy(); }
+
+    void destroy()
+    {
+        if (top != 0)
+            XDestroyWindow (hostDisplay, top);   // the parent, and whatever the plug-in put in it, go too
+        XSync (hostDisplay, False);
+        top = parent = 0;
+    }
+
+    // The plug-in's window inside the parent, once it is there.
+    Window pluginWindow() const
+    {
+        Window root = 0, up = 0, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (parent != 0 && XQueryTree (hostDisplay, parent, &root, &up, &children, &count) != 0 && count > 0)
+            found = children[count - 1];
+        if (children != nullptr)
+            XFree (children);
+        return found;
+    }
+};
+
+class ViewLifecycle : public ::testing::Test
+{
+protected:
+    Record record;
+    RunLoop runLoop { record };
+
+    struct Instance
+    {
+        std::unique_ptr<bare::Vesk> vesk;
+        IPlugView* view = nullptr;
+        std::unique_ptr<Frame> frame;
+    };
+
+    std::unique_ptr<Instance> load()
+    {
+        auto instance = std::make_unique<Instance>();
+        instance->vesk = std::make_unique<bare::Vesk> (bundle, [] (const char*) {});
+        if (! instance->vesk->loaded())
+            return instance;
+        instance->view = instance->vesk->controller().createView (Vst::ViewType::kEditor);
+        EXPECT_NE (instance->view, nullptr);
+        if (instance->view != nullptr)
+            EXPECT_EQ (instance->view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
+        instance->frame = std::make_unique<Frame> (record, runLoop);
+        return instance;
+    }
+
+    void attach (Instance& i, const HostWindows& windows)
+    {
+        ASSERT_NE (i.view, nullptr);
+        i.view->setFrame (i.frame.get());
+        ++record.attachedViews;
+        ASSERT_EQ (i.view->attached (reinterpret_cast<void*> (windows.parent), kPlatformTypeX11EmbedWindowID), kResultTrue);
+    }
+
+    // The two orders hosts close a view in.
+    void close (Instance& i, bool frameClearedFirst)
+    {
+        if (frameClearedFirst)
+            i.view->setFrame (nullptr);
+        i.view->removed();
+        --record.attachedViews;
+        if (! frameClearedFirst)
+            i.view->setFrame (nullptr);
+    }
+
+    // The view released, then the module unloaded: nothing of it may be left in the host.
+    void unload (std::unique_ptr<Instance> i)
+    {
+        if (i->view != nullptr)
+            i->view->release();
+        i->vesk.reset();
+        runLoop.pump (50);   // would call into the unloaded module if anything were left
+        EXPECT_EQ (runLoop.registrations(), 0u) << "handlers or timers left registered with the host's run loop";
+        EXPECT_EQ (runLoop.referencesHeld(), 0u) << "references to the host's run loop never released";
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE (record.callsWithNoViewAttached.empty())
+            << record.callsWithNoViewAttached.size() << " calls into the host after the view was removed, the first "
+            << (record.callsWithNoViewAttached.empty() ? "" : record.callsWithNoViewAttached.front());
+    }
+};
+
+TEST_F (ViewLifecycle, BothClosingOrdersLeaveNothingRegistered)
+{
+    for (const bool frameClearedFirst : { false, true, false, true })
+    {
+        SCOPED_TRACE (frameClearedFirst ? "setFrame (nullptr), then removed()" : "removed(), then setFrame (nullptr)");
+        auto vesk = load();
+        ASSERT_NE (vesk->view, nullptr);
+        HostWindows windows;
+        attach (*vesk, windows);
+        runLoop.pump (300);
+        EXPECT_GT (runLoop.registrations(), 0u) << "the editor registered nothing: it would receive no events";
+        EXPECT_NE (windows.pluginWindow(), 0u) << "the faceplate's window is not in the host's window";
+        close (*vesk, frameClearedFirst);
+        EXPECT_EQ (runLoop.registrations(), 0u) << "still registered after the view was removed";
+        runLoop.pump (50);
+        unload (std::move (vesk));
+    }
+}
+
+TEST_F (ViewLifecycle, OneViewAttachedAndRemovedAHundredTimes)
+{
+    auto vesk = load();
+    ASSERT_NE (vesk->view, nullptr);
+    HostWindows windows;
+    for (int i = 0; i < 100; ++i)
+    {
+        attach (*vesk, windows);
+        runLoop.pump (i % 10 == 0 ? 40 : 2);
+        close (*vesk, i % 2 == 1);
+        ASSERT_EQ (runLoop.registrations(), 0u) << "after closing " << i + 1 << " times";
+    }
+    unload (std::move (vesk));
+}
+
+TEST_F (ViewLifecycle, SeveralViewsAtOnceKeepTheirOwnRegistrations)
+{
+    std::vector<std::unique_ptr<Instance>> instances;
+    std::vector<std::unique_ptr<HostWindows>> windows;
+    for (int i = 0; i < 3; ++i)
+    {
+        instances.push_back (load());
+        ASSERT_NE (instances.back()->view, nullptr);
+        windows.push_back (std::make_unique<HostWindows>());
+        attach (*instances.back(), *windows.back());
+        runLoop.pump (150);
+    }
+    // Closed in another order than opened: while any view is open, its events must still come.
+    for (const int which : { 1, 0 })
+    {
+        close (*instances[(size_t) which], which == 0);
+        EXPECT_GT (runLoop.registrations(), 0u) << "closing one view took the others' registrations with it";
+        runLoop.pump (100);
+    }
+    close (*instances[2], true);
+    EXPECT_EQ (runLoop.registrations(), 0u);
+    for (auto& i : instances)
+        unload (std::move (i));
+}
+
+// The host destroys its window (and with it the plug-in's) around the view's removal while the
+// keyboard focus is in the faceplate or moving away from it, with a fatal X error handler.
+TEST_F (ViewLifecycle, FrameDestroyedAroundRemovalWhileFocusMoves)
+{
+    const auto elsewhere = XCreateSimpleWindow (hostDisplay, DefaultRootWindow (hostDisplay), 0, 0, 50, 50, 0, 0, 0);
+    XMapWindow (hostDisplay, elsewhere);
+    XSync (hostDisplay, False);
+    for (int round = 0; round < 9; ++round)
+    {
+        SCOPED_TRACE ("round " + std::to_string (round));
+        auto vesk = load();
+        ASSERT_NE (vesk->view, nullptr);
+        HostWindows windows;
+        attach (*vesk, windows);
+        runLoop.pump (200);
+        if (const auto faceplate = windows.pluginWindow())
+            XSetInputFocus (hostDisplay, faceplate, RevertToParent, CurrentTime);
+        XSync (hostDisplay, False);
+        runLoop.pump (30);
+
+        switch (round % 3)
+        {
+            case 0:   // the frame goes, the plug-in hears of it, then the view is removed
+                windows.destroy();
+                runLoop.pump (100);
+                close (*vesk, round % 2 == 0);
+                break;
+            case 1:   // focus moves away and the frame goes at once, before the plug-in has read a thing
+                XSetInputFocus (hostDisplay, elsewhere, RevertToParent, CurrentTime);
+                windows.destroy();
+                close (*vesk, true);
+                break;
+            default:  // removed first, the frame right after
+                close (*vesk, false);
+                windows.destroy();
+                break;
+        }
+        runLoop.pump (100);
+        EXPECT_EQ (runLoop.registrations(), 0u);
+        unload (std::move (vesk));
+    }
+    XDestroyWindow (hostDisplay, elsewhere);
+    XSync (hostDisplay, False);
+}
+
+// On a server where no window manager has run, the atoms JUCE names its windows' properties
+// with exist once the faceplate has opened (and the fatal handler has seen no BadAtom).
+TEST_F (ViewLifecycle, WindowManagerAtomsExistOnceTheFaceplateIsOpen)
+{
+    auto vesk = load();
+    ASSERT_NE (vesk->view, nullptr);
+    HostWindows windows;
+    attach (*vesk, windows);
+    runLoop.pump (300);
+    for (const char* name : { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_STATE", "_NET_WM_STATE" })
+        EXPECT_NE (XInternAtom (hostDisplay, name, True), (Atom) None) << name;
+    close (*vesk, true);
+    unload (std::move (vesk));
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: vesk_view_lifecycle_tests <Vesk.vst3 bundle>\n");
+        return 2;
+    }
+    bundle = juce::File (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]).getFullPathName());
+    hostDisplay = XOpenDisplay (nullptr);
+    if (hostDisplay == nullptr)
+    {
+        std::fprintf (stderr, "no X display\n");
+        return 2;
+    }
+    XSetErrorHandler (fatalXError);
+    const int result = RUN_ALL_TESTS();
+    XCloseDisplay (hostDisplay);
+    return result;
+}
