@@ -11,11 +11,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 
 exec xvfb-run -a -s "-screen 0 1400x700x24 -noreset" sh -c '
     title="$1"; shot="$2"; here="$3"; shift 3
-    # JUCE looks these atoms up without creating them: a bare server must know them first.
-    for a in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE \
-             _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_NORMAL _NET_WM_STATE _NET_WM_STATE_HIDDEN; do
-        xprop -root -f _ATOM_SEED 32a -set _ATOM_SEED "$a"
-    done
+    # The server is left bare (no window manager has made its atoms): the window must open
+    # and draw all the same.
     work="$(mktemp -d)"
     VESK_SCREENSHOT_TAKEN="$work/taken" HOME="$work" "$@" > "$work/program.log" 2>&1 &
     pid=$!
