@@ -1,5 +1,6 @@
 #include "AlbumGlue.h"
 #include "FiniteSample.h"
+#include "InputIntegrity.h"
 #include "GlueDecision.h"
 #include "GlueTexts.h"
 #include "MusicMeasures.h"
@@ -99,6 +100,8 @@ AlbumDecision decideForAlbum (const std::vector<juce::File>& inputs, int blockSi
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
         if (reader == nullptr || reader->numChannels < 1 || reader->numChannels > 2 || ! (reader->sampleRate > 0.0))
             heard.error = "cannot be read as mono or stereo audio";
+        else if (const auto integrity = checkIntegrity (file, *reader); integrity.damaged())
+            heard.error = damageText (integrity, reader->sampleRate);   // a damaged track has no say
         else
         {
             Capture capture { captureLikeTheGlue (*reader, blockSize), reader->sampleRate };

@@ -101,7 +101,24 @@ AtomicOutputFile::~AtomicOutputFile()
 
 void AtomicOutputFile::write (const juce::AudioBuffer<float>& block, int start, int count)
 {
-    if (! writer->writeFromAudioSampleBuffer (block, start, count) && error->message.empty())
+    bool written = false;
+    if (dither == nullptr)
+        written = writer->writeFromAudioSampleBuffer (block, start, count);
+    else
+    {
+        const int channels = std::min (block.getNumChannels(), 2);
+        const int* lanes[3] = {};
+        for (int c = 0; c < channels; ++c)
+        {
+            auto& lane = quantised[c];
+            if (lane.size() < static_cast<size_t> (count))
+                lane.resize (static_cast<size_t> (count));
+            dither->quantise (c, block.getReadPointer (c, start), lane.data(), count);
+            lanes[c] = lane.data();
+        }
+        written = writer->write (lanes, count);
+    }
+    if (! written && error->message.empty())
         error->message = "the disk refused the data";
     throwIfFailed ("writing");
 }

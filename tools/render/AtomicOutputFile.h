@@ -1,7 +1,9 @@
 #pragma once
+#include "Dither.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace vesk::render
 {
@@ -15,6 +17,10 @@ public:
     // Throws std::runtime_error when the temporary file cannot be created.
     AtomicOutputFile (const juce::File& finalFile, double sampleRate, int channels, int bits);
     ~AtomicOutputFile();
+
+    // Integer samples through this dither and rounding from now on (by default the writer's
+    // own conversion).
+    void setDither (std::unique_ptr<Dither> d) { dither = std::move (d); }
 
     // Throws std::runtime_error when the disk refuses the data (full, quota, gone).
     void write (const juce::AudioBuffer<float>& block, int start, int count);
@@ -31,6 +37,8 @@ private:
     juce::File finalFile, temporary;
     std::shared_ptr<WriteError> error;
     std::unique_ptr<juce::AudioFormatWriter> writer;
+    std::unique_ptr<Dither> dither;
+    std::vector<int32_t> quantised[2];
     void throwIfFailed (const char* stage);
 };
 

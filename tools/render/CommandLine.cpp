@@ -55,6 +55,14 @@ Options parseArguments (const std::vector<std::string>& args)
             if (o.jobs < 1 || o.jobs > 256 || ! juce::String (n).containsOnly ("0123456789"))
                 throw Failure { "-j wants a number of files to render at once, from 1 to 256" };
         }
+        else if (a == "--dither")
+        {
+            const auto kind = value();
+            if (kind != "tpdf" && kind != "none")
+                throw Failure { "--dither wants tpdf or none" };
+            o.dither = kind == "tpdf";
+        }
+        else if (a == "--partial") o.partial = true;
         else if (a == "--out-dir") o.outDir = fileArgument (value());
         else if (a == "--json")  o.json = value();
         else if (a == "--demo")  o.demo = fileArgument (value());
@@ -107,6 +115,11 @@ const char* usage()
            "  --list           list the parameters with their ranges and current values\n"
            "  --block N        host block size (default 512)\n"
            "  --bits 16|24|32  output sample format (default 32: floating point)\n"
+           "  --dither tpdf|none  16- and 24-bit outputs: TPDF dither of the output's step\n"
+           "                   before rounding (default tpdf); none only rounds, for a file that\n"
+           "                   will be processed further\n"
+           "  --partial        render the readable part of a damaged input (truncated, or with\n"
+           "                   frames that fail to decode) instead of refusing it\n"
            "  --demo FILE      write a 12 s music-like demo clip to try Vesk on\n"
            "  --quiet          no progress display\n";
 }

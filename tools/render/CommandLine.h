@@ -20,6 +20,8 @@ struct Options
     int bits = 32;
     int jobs = 0;       // -j N; 0: one per core
     bool list = false, listPresets = false, quiet = false, glue = false;
+    bool dither = true;    // --dither tpdf|none, for 16- and 24-bit outputs
+    bool partial = false;  // --partial: render the readable part of a damaged input
 
     bool batch() const { return outDir != juce::File(); }
 };

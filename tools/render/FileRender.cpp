@@ -1,7 +1,9 @@
 #include "FileRender.h"
 #include "ReadableFormats.h"
 #include "AtomicOutputFile.h"
+#include "InputIntegrity.h"
 #include "ProcessorSetup.h"
+#include "NumberText.h"
 #include "VeskProcessor.h"
 #include <cmath>
 #include <stdexcept>
@@ -37,21 +39,55 @@ struct LevelMeter
     }
 };
 
+// NaN and infinite samples become silence, as the engine hears them, so that the input's
+// meters measure what is processed; returns how many there were.
+juce::int64 silenceNonFinite (juce::AudioBuffer<float>& b, int count)
+{
+    juce::int64 found = 0;
+    for (int c = 0; c < b.getNumChannels(); ++c)
+    {
+        auto* x = b.getWritePointer (c);
+        for (int i = 0; i < count; ++i)
+            if (! std::isfinite (x[i]))
+            {
+                x[i] = 0.0f;
+                ++found;
+            }
+    }
+    return found;
+}
+
 void render (const Options& o, const corvale::autoreglage::SettingsList& glueSettings, FileReport& report,
              FileMeters& meters, std::atomic<long long>& progress, const std::atomic<bool>& stop)
 {
-    auto reader = openReader (report.input);
+    const juce::FileInputStream* stream = nullptr;
+    auto reader = openReader (report.input, &stream);
     const int channels = static_cast<int> (reader->numChannels);
     const double rate = reader->sampleRate;
-    const juce::int64 length = reader->lengthInSamples;
+    juce::int64 length = reader->lengthInSamples;
     report.channels = channels;
     report.sampleRate = rate;
+
+    // A damaged input is refused, or with --partial only what can be read is rendered.
+    const auto integrity = checkIntegrity (report.input, *reader);
+    if (integrity.damaged())
+    {
+        report.damage = integrity.problem;
+        report.nominalSeconds = static_cast<double> (integrity.nominalFrames) / rate;
+        report.readableSeconds = static_cast<double> (integrity.readableFrames) / rate;
+        if (! o.partial)
+            throw Failure { damageText (integrity, rate) + "; nothing was written (--partial renders the readable part)" };
+        report.partial = true;
+        length = integrity.readableFrames;
+    }
     report.seconds = static_cast<double> (length) / rate;
 
     auto processor = makeProcessor (channels, o, glueSettings);
     processor->prepareToPlay (rate, o.blockSize);
 
     AtomicOutputFile output (report.output, rate, channels, o.bits);
+    if (o.bits != 32)
+        output.setDither (std::make_unique<Dither> (o.bits, o.dither, report.input.getFileName().toStdString(), channels));
     juce::AudioBuffer<float> block (channels, o.blockSize);
     juce::MidiBuffer midi;
     LevelMeter inMeter, outMeter;
@@ -75,6 +111,10 @@ void render (const Options& o, const corvale::autoreglage::SettingsList& glueSet
         if (fromFile > 0)
         {
             reader->read (&block, 0, static_cast<int> (fromFile), position, true, channels > 1);
+            if (stream->getStatus().failed())
+                throw Failure { "cannot read the file past " + numtext::fixed (static_cast<double> (position) / rate, 1).toStdString()
+                                + " s: " + stream->getStatus().getErrorMessage().toStdString() + "; nothing was written" };
+            report.nonFiniteSamples += silenceNonFinite (block, static_cast<int> (fromFile));
             inMeter.add (block, 0, static_cast<int> (fromFile));
             meters.input->add (block, 0, static_cast<int> (fromFile));
             progress.fetch_add (fromFile, std::memory_order_relaxed);
@@ -108,13 +148,17 @@ void render (const Options& o, const corvale::autoreglage::SettingsList& glueSet
 }
 } // namespace
 
-std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& input)
+std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& input, const juce::FileInputStream** stream)
 {
     if (! input.existsAsFile())
         throw Failure { "no such file: " + input.getFullPathName().toStdString() };
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    auto file = std::make_unique<juce::FileInputStream> (input);
+    const auto* fileStream = file.get();
+    if (file->failedToOpen())
+        throw Failure { "cannot open " + input.getFullPathName().toStdString() + ": " + file->getStatus().getErrorMessage().toStdString() };
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (file)));
     if (reader == nullptr)
         throw Failure { "cannot read " + input.getFullPathName().toStdString() + " as audio" VESK_RENDER_UNREADABLE_NOTE };
     const int channels = static_cast<int> (reader->numChannels);
@@ -122,6 +166,8 @@ std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& input)
         throw Failure { "Vesk takes mono or stereo files; this one has " + std::to_string (channels) + " channels" };
     if (! (reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0))
         throw Failure { input.getFileName().toStdString() + ": unsupported sample rate" };
+    if (stream != nullptr)
+        *stream = fileStream;
     return reader;
 }
 

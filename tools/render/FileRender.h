@@ -16,7 +16,9 @@ struct FileMeters
 };
 
 // Opens an input as Vesk can take it (mono or stereo audio); throws Failure saying why not.
-std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& input);
+// `stream`, when given, is set to the file stream the reader reads from (and owns), whose
+// status tells of a read error that the reader itself would answer with silence.
+std::unique_ptr<juce::AudioFormatReader> openReader (const juce::File& input, const juce::FileInputStream** stream = nullptr);
 
 // Renders one input through a fresh processor, streaming block by block, into an output
 // that appears only when complete. `progress` counts input samples done (for the batch

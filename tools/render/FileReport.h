@@ -28,6 +28,14 @@ struct FileReport
     double meanGainReductionDb = 0.0, maxGainReductionDb = 0.0;
     double autoGainDb = 0.0;
     bool autoGainOn = false;
+
+    // NaN and infinite input samples, which Vesk hears (and the meters measure) as silence.
+    juce::int64 nonFiniteSamples = 0;
+    // A damaged input: what is wrong with it and how much can be read; with --partial the
+    // readable part is what was rendered.
+    std::string damage;
+    double readableSeconds = 0.0, nominalSeconds = 0.0;
+    bool partial = false;
 };
 
 const char* statusName (FileReport::Status status);

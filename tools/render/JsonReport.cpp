@@ -1,6 +1,7 @@
 #include "JsonReport.h"
 #include <nlohmann/json.hpp>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace vesk::render
@@ -18,6 +19,16 @@ double plain (double x)
     char text[32];
     const auto end = std::to_chars (text, text + sizeof (text), static_cast<float> (x)).ptr;
     return std::strtod (std::string (text, end).c_str(), nullptr);
+}
+
+// A parameter's value as its step on the faceplate rounds it (ATTACK 10.0, not 9.999999).
+double onStep (double x, double step)
+{
+    int decimals = 0;
+    for (double scaled = step; decimals < 6 && std::abs (scaled - std::round (scaled)) > 1e-6 * scaled; scaled *= 10.0)
+        ++decimals;
+    const double unit = std::pow (10.0, decimals);
+    return std::round (std::round (x / step) * step * unit) / unit;
 }
 
 Json orNull (const std::optional<double>& x) { return x ? Json (*x) : Json (nullptr); }
@@ -42,8 +53,14 @@ Json fileJson (const FileReport& f)
                   { "output", utf8 (f.output.getFullPathName()) },
                   { "status", statusName (f.status) },
                   { "error", f.error.empty() ? Json (nullptr) : Json (f.error) } };
+    file["damage"] = f.damage.empty() ? Json (nullptr)
+                                      : Json { { "problem", f.damage },
+                                               { "readable_s", f.readableSeconds },
+                                               { "nominal_s", f.nominalSeconds },
+                                               { "rendered_part", f.partial } };
     if (f.status != FileReport::Status::rendered)
         return file;
+    file["non_finite_samples"] = f.nonFiniteSamples;
     file["duration_s"] = f.seconds;
     file["sample_rate_hz"] = f.sampleRate;
     file["channels"] = f.channels;
@@ -84,7 +101,7 @@ std::string jsonReport (const RunRecord& run)
 {
     Json parameters = Json::array();
     for (const auto& p : run.parameters)
-        parameters.push_back ({ { "id", utf8 (p.id) }, { "name", utf8 (p.name) }, { "value", plain (p.value) }, { "text", utf8 (p.text) } });
+        parameters.push_back ({ { "id", utf8 (p.id) }, { "name", utf8 (p.name) }, { "value", onStep (p.value, p.step) }, { "text", utf8 (p.text) } });
 
     Json files = Json::array();
     int failed = 0;
@@ -99,6 +116,7 @@ std::string jsonReport (const RunRecord& run)
                     { "status", run.interrupted ? "interrupted" : failed > 0 ? "failed" : "ok" },
                     { "block_size", run.blockSize },
                     { "bits", run.bits },
+                    { "dither", run.bits == 32 ? Json (nullptr) : Json (run.dither ? "tpdf" : "none") },
                     { "parameters", parameters },
                     { "glue", run.glue ? glueJson (*run.glue) : Json (nullptr) },
                     { "files", files },

@@ -10,5 +10,5 @@ namespace vesk::render
 std::string jsonReport (const RunRecord& run);
 
 // The version of the report's shape; it grows only by new fields.
-inline constexpr int kReportFormat = 1;
+inline constexpr int kReportFormat = 2;
 } // namespace vesk::render

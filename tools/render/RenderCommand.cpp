@@ -70,8 +70,11 @@ std::vector<ParameterValue> parametersOf (VeskProcessor& processor)
     std::vector<ParameterValue> values;
     for (auto* p : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
+            const double interval = ranged->getNormalisableRange().interval;
             values.push_back ({ ranged->getParameterID(), ranged->getName (64), ranged->getCurrentValueAsText(),
-                                static_cast<double> (ranged->convertFrom0to1 (ranged->getValue())) });
+                                static_cast<double> (ranged->convertFrom0to1 (ranged->getValue())), interval > 0.0 ? interval : 1.0 });
+        }
     return values;
 }
 
@@ -150,6 +153,7 @@ int render (const Options& o, std::ostream& out, std::ostream& err, bool progres
     run.batch = o.batch();
     run.blockSize = o.blockSize;
     run.bits = o.bits;
+    run.dither = o.dither;
     run.files = plannedFiles (o);
     if (! run.batch)
         openReader (o.inputs.front());   // says why the one file cannot be read, before anything else
@@ -180,7 +184,7 @@ int render (const Options& o, std::ostream& out, std::ostream& err, bool progres
     int failed = 0;
     for (const auto& f : run.files)
         if (f.status == FileReport::Status::rendered)
-            printFile (summary, f);
+            printFile (summary, f, outputFormatText (run.bits, run.dither));
         else
         {
             ++failed;
@@ -202,7 +206,10 @@ int render (const Options& o, std::ostream& out, std::ostream& err, bool progres
         return 130;
     }
     if (! run.batch && failed > 0)
-        throw Failure { run.files.front().error };
+    {
+        const auto& f = run.files.front();
+        throw Failure { f.damage.empty() ? f.error : f.input.getFileName().toStdString() + ": " + f.error };
+    }
     return failed > 0 ? 1 : 0;
 }
 } // namespace

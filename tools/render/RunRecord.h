@@ -12,6 +12,7 @@ struct ParameterValue
 {
     juce::String id, name, text;
     double value = 0.0;
+    double step = 0.0;   // the faceplate's step (1 for a choice or a switch)
 };
 
 // Everything one run did, for the printed summary and the JSON report.
@@ -19,6 +20,7 @@ struct RunRecord
 {
     bool batch = false;
     int blockSize = 512, bits = 32;
+    bool dither = true;   // TPDF dither on integer outputs
     std::vector<ParameterValue> parameters;
     std::optional<AlbumDecision> glue;
     std::vector<FileReport> files;

@@ -53,7 +53,7 @@ void printGlue (std::ostream& out, const AlbumDecision& glue, bool album)
     }
 }
 
-void printFile (std::ostream& out, const FileReport& f)
+void printFile (std::ostream& out, const FileReport& f, const juce::String& outputFormat)
 {
     out << "Vesk rendered " << f.input.getFileName() << " → " << f.output.getFileName() << " ("
         << numtext::fixed (f.seconds, 1) << " s, " << (f.channels == 1 ? "mono" : "stereo") << ", "
@@ -64,7 +64,20 @@ void printFile (std::ostream& out, const FileReport& f)
         << "  loudness out:   " << loudnessText (f.outputLoudness) << "\n"
         << "  gain reduction: mean " << numtext::fixed (f.meanGainReductionDb, 1)
         << " dB, max " << numtext::fixed (f.maxGainReductionDb, 1) << " dB\n"
-        << "  auto gain:      " << numtext::withSign (f.autoGainDb) << " dB" << (f.autoGainOn ? "" : " (off)") << "\n";
+        << "  auto gain:      " << numtext::withSign (f.autoGainDb) << " dB" << (f.autoGainOn ? "" : " (off)") << "\n"
+        << "  written as:     " << outputFormat << "\n";
+    if (f.nonFiniteSamples > 0)
+        out << "  non-finite:     " << f.nonFiniteSamples << " NaN or infinite input samples, heard and measured as silence\n";
+    if (f.partial)
+        out << "  DAMAGED INPUT:  " << f.damage << "; only the readable " << numtext::fixed (f.readableSeconds, 1) << " s of "
+            << numtext::fixed (f.nominalSeconds, 1) << " s were rendered (--partial)\n";
+}
+
+juce::String outputFormatText (int bits, bool dither)
+{
+    if (bits == 32)
+        return "32-bit floating point WAV";
+    return juce::String (bits) + "-bit WAV, " + (dither ? "TPDF dither, rounded" : "rounded, no dither");
 }
 
 void printLoudnessTable (std::ostream& out, const RunRecord& run)

@@ -10,8 +10,12 @@ namespace vesk::render
 // The glue's line(s): "AUTO: " and its summary; for an album also what it heard per track.
 void printGlue (std::ostream& out, const AlbumDecision& glue, bool album);
 
-// One rendered file: levels, loudness, gain reduction, auto gain.
-void printFile (std::ostream& out, const FileReport& file);
+// One rendered file: levels, loudness, gain reduction, auto gain, how it was written, and
+// what was wrong with its input.
+void printFile (std::ostream& out, const FileReport& file, const juce::String& outputFormat);
+
+// "24-bit WAV, TPDF dither, rounded"
+juce::String outputFormatText (int bits, bool dither);
 
 // The batch's loudness table: a row per file and one for the album, input then output.
 void printLoudnessTable (std::ostream& out, const RunRecord& run);
