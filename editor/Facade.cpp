@@ -1,7 +1,9 @@
 #include "Facade.h"
 #include "FaceplateLayout.h"
 #include "HelpTexts.h"
+#include "NumberText.h"
 #include "ThemePalette.h"
+#include <algorithm>
 #include <cmath>
 
 using corvale::autoreglage::Auto;
@@ -49,6 +51,28 @@ VeskEditor::Facade::Facade (VeskProcessor& p)
 
     layout::engrave (plate);
 
+    // Without a mouse: names, reading order, the status line as an element of its own.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    plate.setAccessible (false);
+    valveWindow.setAccessible (false);
+    for (const auto& [id, knob] : knobs)
+        knob->setTitle (layout::captionFor (id));
+    for (const auto& [id, lever] : levers)
+        lever->setTitle (layout::captionFor (id));
+    inLamp.setTitle ("Voyant IN");
+    autoGainLamp.setTitle ("Voyant AUTO GAIN");
+    statusReader.setTitle (juce::String::fromUTF8 ("Ligne d’état"));
+    statusReader.setInterceptsMouseClicks (false, false);
+    statusReader.setBounds (StatusLine::area());
+    addAndMakeVisible (statusReader);
+    setReadingOrder();
+    announce = [] (const juce::String& text)
+    {
+        juce::AccessibilityHandler::postAnnouncement (text, juce::AccessibilityHandler::AnnouncementPriority::high);
+    };
+    shownGlueState = p.glue.state.load();
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+
     setSize (layout::designWidth, layout::designHeight);
     // One tick's work before the first paint, then the needle straight onto that reading:
     // it must not swing in from the end stop when the window opens.
@@ -56,7 +80,97 @@ VeskEditor::Facade::Facade (VeskProcessor& p)
     vuMeter.placeNeedle();
 }
 
-VeskEditor::Facade::~Facade() = default;
+VeskEditor::Facade::~Facade()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+}
+
+// As the eye reads the plate: the top row left to right (the glue button where it stands,
+// between AUTO GAIN and CHANNEL), then the groups below left to right, then the status line.
+void VeskEditor::Facade::setReadingOrder()
+{
+    std::vector<juce::Component*> readable;
+    for (auto* child : getChildren())
+        if (child->isAccessible() && child != &statusReader)
+            readable.push_back (child);
+    const auto row = [] (const juce::Component* c) { return c->getBounds().getCentreY() < 300 ? 0 : 1; };
+    std::stable_sort (readable.begin(), readable.end(), [&] (const juce::Component* a, const juce::Component* b) {
+        return row (a) != row (b) ? row (a) < row (b) : a->getBounds().getCentreX() < b->getBounds().getCentreX();
+    });
+    readable.push_back (&statusReader);
+    int order = 0;
+    for (auto* c : readable)
+        c->setExplicitFocusOrder (++order);
+}
+
+void VeskEditor::Facade::setKeyboardInUse (bool inUse)
+{
+    if (keyboardInUse == inUse)
+        return;
+    keyboardInUse = inUse;
+    globalFocusChanged (nullptr);
+}
+
+juce::Component* VeskEditor::Facade::getRingedControl() const
+{
+    if (! keyboardInUse)
+        return nullptr;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || focused->getParentComponent() != this || dynamic_cast<accessible::Focusable*> (focused) == nullptr)
+        return nullptr;
+    return focused;
+}
+
+void VeskEditor::Facade::globalFocusChanged (juce::Component*)
+{
+    const auto ringBounds = [] (juce::Component* c) {
+        return dynamic_cast<accessible::Focusable*> (c)->focusRing().getBounds().getSmallestIntegerContainer().expanded (3) + c->getPosition();
+    };
+    if (auto* before = ringedArea.getComponent())
+        repaint (ringBounds (before));
+    ringedArea = getRingedControl();
+    if (auto* now = ringedArea.getComponent())
+        repaint (ringBounds (now));
+}
+
+void VeskEditor::Facade::paintOverChildren (juce::Graphics& g)
+{
+    auto* control = getRingedControl();
+    if (control == nullptr)
+        return;
+    auto ring = dynamic_cast<accessible::Focusable*> (control)->focusRing();
+    ring.applyTransform (juce::AffineTransform::translation ((float) control->getX(), (float) control->getY()));
+    g.setColour (corvale::theme::currentPalette().focusRing);
+    g.strokePath (ring, juce::PathStrokeType (2.5f));
+}
+
+void VeskEditor::Facade::mouseDown (const juce::MouseEvent&) { setKeyboardInUse (false); }
+
+void VeskEditor::Facade::describeIndicators (bool active, bool autoGainOn, bool listening)
+{
+    const auto text = [] (const char* s) { return juce::String::fromUTF8 (s); };
+    inLamp.setStateText (active ? text ("allumé : en circuit (IN)") : text ("éteint : hors circuit (OUT)"));
+    autoGainLamp.setStateText (! autoGainOn ? text ("éteint : auto gain arrêté")
+                                            : listening ? text ("clignote : l’auto gain écoute")
+                                                        : text ("allumé : auto gain en place"));
+    const auto title = text ("VU-mètre : ") + VuMetre::legendFor (vuMeter.getMode());
+    if (title != vuMeter.getTitle())
+    {
+        vuMeter.setTitle (title);
+        accessible::notifyTitleChanged (vuMeter);
+    }
+    vuMeter.setReadingText (! active && vuMeter.getMode() <= 0 ? text ("hors circuit (OUT)")
+                                                                : numtext::withSign (vuMeter.getReading()) + " dB");
+}
+
+VeskEditor::Facade::StatusReader::StatusReader (const StatusLine& l) : line (l) {}
+
+std::unique_ptr<juce::AccessibilityHandler> VeskEditor::Facade::StatusReader::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (
+        *this, juce::AccessibilityRole::staticText, juce::AccessibilityActions(),
+        juce::AccessibilityHandler::Interfaces { std::make_unique<accessible::ReadOnlyText> ([this] { return line.getDisplayedStatus(); }) });
+}
 
 void VeskEditor::Facade::addKnobs()
 {
@@ -139,6 +253,7 @@ void VeskEditor::Facade::refresh()
         autoGainLamp.setLevel (autoGainLevel);
 
     valveWindow.advanceGlow (driveValue->load(), outputDb, active, tickCount, glowState);
+    describeIndicators (active, autoGainOn, listening);
 
     glueButton.refresh();
 
@@ -148,8 +263,16 @@ void VeskEditor::Facade::refresh()
     reading.grDb = grDb;
     reading.autoGainDb = engine.autoGainDb.load();
     reading.autoGainListening = listening;
-    if (statusLine.update (reading, processor.glue.getStatus(), processor.glue.state.load() == Auto::Failed))
+    const int glueState = processor.glue.state.load();
+    if (statusLine.update (reading, processor.glue.getStatus(), glueState == Auto::Failed))
+    {
         repaint (StatusLine::area().getIntersection (getLocalBounds()));
+        accessible::notifyValueChanged (statusReader);
+    }
+    // The glue has decided: its summary, as the status line now shows it.
+    if (glueState == Auto::Applied && shownGlueState != Auto::Applied)
+        announce (statusLine.getDisplayedStatus());
+    shownGlueState = glueState;
 }
 
 juce::String VeskEditor::Facade::tooltipAt (juce::Point<int> position)

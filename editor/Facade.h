@@ -14,7 +14,16 @@
 // Everything the window shows, at the design size of 1280 × 494: the plate, the controls
 // attached to their parameters, the meters, the lamps, the glue button and the status
 // strip. It is laid out once; the editor only scales it.
-class VeskEditor::Facade : public juce::Component, public juce::TooltipClient
+//
+// Without a mouse: Tab and Shift+Tab go through the controls as the eye reads the plate
+// (the top row left to right, the glue button in its place, then the four groups below),
+// and the control the keyboard is on wears a ring, only while the keyboard is in use. A
+// screen reader finds every control, the meter, the lamps and the status line, in that
+// order, and hears the glue's summary when it has decided.
+class VeskEditor::Facade : public juce::Component,
+                           public juce::TooltipClient,
+                           public accessible::FocusRingHost,
+                           private juce::FocusChangeListener
 {
 public:
     explicit Facade (VeskProcessor&);
@@ -22,6 +31,16 @@ public:
 
     void resized() override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    void setKeyboardInUse (bool inUse) override;
+    bool isKeyboardInUse() const noexcept { return keyboardInUse; }
+    // The control wearing the focus ring, if one does.
+    juce::Component* getRingedControl() const;
+
+    // Says a text to the screen reader (replaceable, so that tests can listen).
+    std::function<void (const juce::String&)> announce;
 
     // One timer tick: inactive controls, needle, lamps, valve glow, glue button, status line.
     void refresh();
@@ -40,11 +59,26 @@ public:
     Hublot& getValveWindow() noexcept { return valveWindow; }
     BoutonAuto& getGlueButton() noexcept { return glueButton; }
     const juce::String& getDisplayedStatus() const noexcept { return statusLine.getDisplayedStatus(); }
+    juce::Component& getStatusReader() noexcept { return statusReader; }
     int getTickCount() const noexcept { return tickCount; }
 
 private:
     void addKnobs();
     void addLevers();
+    void setReadingOrder();
+    void globalFocusChanged (juce::Component* focused) override;
+    void describeIndicators (bool active, bool autoGainOn, bool listening);
+
+    // The status line as a screen reader reads it: an element over the strip, taking no clicks.
+    class StatusReader : public juce::Component
+    {
+    public:
+        explicit StatusReader (const StatusLine& line);
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    private:
+        const StatusLine& line;
+    };
 
     VeskProcessor& processor;
     Plaque plate;
@@ -66,7 +100,11 @@ private:
     std::atomic<float>* driveValue;
 
     StatusLine statusLine;
+    StatusReader statusReader { statusLine };
     int tickCount = 0;
+    int shownGlueState = 0;
+    bool keyboardInUse = false;
+    juce::Component::SafePointer<juce::Component> ringedArea;
     float glowState = 0.4f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Facade)

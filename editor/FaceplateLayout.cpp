@@ -117,16 +117,33 @@ std::vector<LeverSpec> levers()
     };
 }
 
+juce::String captionFor (const juce::String& id)
+{
+    static const std::pair<const char*, const char*> engraved[] = {
+        { "model", "MODEL" },     { "compress", "COMPRESS" }, { "makeup", "MAKE-UP" },   { "meter", "METER" },
+        { "cal", "CAL" },         { "agc", "AUTO GAIN" },     { "bypass", "ENGAGE" },    { "channel", "CHANNEL" },
+        { "timing", "TIMING" },   { "attack", "ATTACK" },     { "recovery", "RECOVERY" }, { "ratio", "RATIO" },
+        { "density", "DENSITY" }, { "xfmr", "XFMR" },         { "punch", "PUNCH" },      { "drive", "DRIVE" },
+        { "tone", "TONE" },       { "schpf", "SC HPF" },      { "mix", "MIX" },          { "glue", "ONE-CLICK GLUE" },
+    };
+    for (const auto& [key, caption] : engraved)
+        if (id == key)
+            return caption;
+    jassertfalse;
+    return {};
+}
+
 std::vector<Plaque::Caption> captions()
 {
+    const auto c = [] (float x, float y, const char* id, float size) { return Plaque::Caption { x, y, captionFor (id), size }; };
     return {
-        { 180, 284, "MODEL", 16 },   { 400, 262, "COMPRESS", 19 }, { 900, 262, "MAKE-UP", 19 },
-        { 596, 282, "METER", 13 },   { 704, 282, "CAL", 13 },      { 1116, 282, "AUTO GAIN", 13 },
-        { 1166, 108, "ONE-CLICK GLUE", 12 },                        { 1048, 282, "ENGAGE", 13 },
-        { 1184, 282, "CHANNEL", 13 }, { 126, 430, "TIMING", 14 },   { 236, 430, "ATTACK", 14 },
-        { 344, 430, "RECOVERY", 14 }, { 468, 430, "RATIO", 14 },    { 556, 430, "DENSITY", 14 },
-        { 624, 430, "XFMR", 14 },     { 714, 430, "PUNCH", 14 },    { 838, 430, "DRIVE", 14 },
-        { 946, 430, "TONE", 14 },     { 1052, 430, "SC HPF", 14 },  { 1160, 430, "MIX", 14 },
+        c (180, 284, "model", 16),   c (400, 262, "compress", 19), c (900, 262, "makeup", 19),
+        c (596, 282, "meter", 13),   c (704, 282, "cal", 13),      c (1116, 282, "agc", 13),
+        c (1166, 108, "glue", 12),                                 c (1048, 282, "bypass", 13),
+        c (1184, 282, "channel", 13), c (126, 430, "timing", 14),  c (236, 430, "attack", 14),
+        c (344, 430, "recovery", 14), c (468, 430, "ratio", 14),   c (556, 430, "density", 14),
+        c (624, 430, "xfmr", 14),     c (714, 430, "punch", 14),   c (838, 430, "drive", 14),
+        c (946, 430, "tone", 14),     c (1052, 430, "schpf", 14),  c (1160, 430, "mix", 14),
     };
 }
 

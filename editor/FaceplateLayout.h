@@ -43,6 +43,9 @@ inline constexpr juce::uint32 inLampColour = 0xFFE8463A;
 inline constexpr juce::uint32 autoGainLampColour = 0xFFE2A54C;
 
 std::vector<Plaque::Caption> captions();
+// The word engraved under a control (a parameter ID, or "glue" for the glue button): its
+// name to a screen reader too.
+juce::String captionFor (const juce::String& id);
 std::vector<Plaque::Label> labels();
 std::vector<Plaque::Section> sections();
 // Engraves every caption, label and section above onto the plate.

@@ -14,6 +14,7 @@ struct ThemePalette
     juce::Colour tooltipFill;    // light theme only: the dark theme takes the framework's scheme
     juce::Colour tooltipText;
     juce::Colour tooltipOutline;
+    juce::Colour focusRing;      // around the control the keyboard is on, over the plate
 };
 
 const ThemePalette& lightPalette();

@@ -23,9 +23,22 @@ float progressOf (int writePosition, int captureLength)
 
 BoutonAuto::BoutonAuto (VeskProcessor& p) : processor (p)
 {
-    setTitle ("Auto");
+    setTitle (accessibleTitleFor (Auto::Idle, false));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (true);
     refresh();
+}
+
+juce::String BoutonAuto::accessibleTitleFor (int glueState, bool calculating)
+{
+    if (calculating)
+        return utf8 ("AUTO : calcul en cours, un appui attend le résultat");
+    switch (glueState)
+    {
+        case Auto::Listening: return utf8 ("AUTO : arrêter l'écoute");
+        case Auto::Applied: return utf8 ("AUTO : annuler la glue, revenir aux réglages d'avant");
+        default: return utf8 ("AUTO : écouter la musique et régler le compresseur");
+    }
 }
 
 juce::String BoutonAuto::helpText()
@@ -81,6 +94,12 @@ void BoutonAuto::refresh()
         shownState = state;
         shownProgress = progress;
         repaint();
+        const auto title = accessibleTitleFor (state, showsCalcul (label));
+        if (title != getTitle())
+        {
+            setTitle (title);
+            accessible::notifyTitleChanged (*this);
+        }
     }
 
     if (message != shownMessage)
@@ -92,6 +111,7 @@ void BoutonAuto::refresh()
 
 void BoutonAuto::mouseDown (const juce::MouseEvent& e)
 {
+    accessible::noteInput (*this, false);
     if (e.mods.isRightButtonDown())
         return;
     pressed = true;
@@ -109,7 +129,35 @@ void BoutonAuto::mouseUp (const juce::MouseEvent& e)
     const auto at = e.getPosition();
     if (at.x < 0 || at.y < 0 || at.x >= getWidth() || at.y >= getHeight())
         return;
+    press();
+}
 
+bool BoutonAuto::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::returnKey)
+        return false;   // the space bar is the host's transport
+    accessible::noteInput (*this, true);
+    press();
+    return true;
+}
+
+void BoutonAuto::focusGained (FocusChangeType cause) { accessible::noteFocus (*this, cause); }
+
+juce::Path BoutonAuto::focusRing() const
+{
+    juce::Path ring;
+    ring.addRoundedRectangle (getLocalBounds().toFloat().expanded (3.0f), 9.0f);
+    return ring;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> BoutonAuto::createAccessibilityHandler()
+{
+    return std::make_unique<accessible::Handler> (*this, *this, juce::AccessibilityRole::button,
+                                              juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { press(); }));
+}
+
+void BoutonAuto::press()
+{
     auto& glue = processor.glue;
     glue.valueTree = &processor.valueTree;
     // While CALCUL… is shown (or would be at this moment: the capture is full but the glue's

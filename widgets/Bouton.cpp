@@ -31,6 +31,7 @@ Bouton::Bouton (juce::RangedAudioParameter& p, KnobSettings s, juce::String help
     gesture.sendInitialUpdate();
     setTitle (parameter.getName (40));
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setWantsKeyboardFocus (true);
 }
 
 Bouton::~Bouton() = default;
@@ -40,6 +41,7 @@ void Bouton::valueArrived (float newValue)
     value = newValue;
     rebuildTooltip();
     repaint();
+    accessible::notifyValueChanged (*this);
 }
 
 void Bouton::setInactive (bool shouldBeInactive)
@@ -57,6 +59,7 @@ void Bouton::rebuildTooltip()
     if (inactive)
         text << juce::String (juce::CharPointer_UTF8 ("  (sans effet dans ce r\xc3\xa9glage)"));
     setTooltip (text);
+    accessible::notifyValueChanged (*this);   // the description follows the tooltip
 }
 
 float Bouton::proportionOf (float parameterValue) const
@@ -88,6 +91,7 @@ void Bouton::mouseExit (const juce::MouseEvent&)
 
 void Bouton::mouseDown (const juce::MouseEvent& e)
 {
+    accessible::noteInput (*this, false);
     if (e.mods.isRightButtonDown())
         return;
     normAtDown = proportionOf (value);
@@ -153,6 +157,132 @@ void Bouton::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDe
     const float target = legalValueAt (proportionOf (value) + perUnit * wheelAccumulator);
     wheelAccumulator = 0.0f;
     gesture.setValue (target);
+}
+
+float Bouton::valueAfterSteps (int steps, bool fine) const
+{
+    if (stepped)
+        return rangeStart + (float) juce::jlimit (0, juce::jmax (0, stepCount - 1), juce::roundToInt (value - rangeStart) + steps);
+    const float interval = range.interval > 0.0f ? range.interval : (rangeEnd - rangeStart) / 1000.0f;
+    const auto byIntervals = [&] { return juce::jlimit (rangeStart, rangeEnd, range.snapToLegalValue (value + (float) steps * interval)); };
+    if (fine)
+        return byIntervals();
+    const float target = legalValueAt (proportionOf (value) + 0.01f * (float) steps);
+    // Where a hundredth of the travel is less than the parameter's own step, one step of it.
+    return target != value ? target : byIntervals();
+}
+
+void Bouton::setValueFromOutside (float parameterValue)
+{
+    const float target = range.snapToLegalValue (juce::jlimit (rangeStart, rangeEnd, parameterValue));
+    if (target != value)
+        gesture.setValue (target);
+}
+
+bool Bouton::keyPressed (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    const bool fine = key.getModifiers().isShiftDown();
+    float target = value;
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        target = valueAfterSteps (1, fine);
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        target = valueAfterSteps (-1, fine);
+    else if (code == juce::KeyPress::pageUpKey)
+        target = valueAfterSteps (10, false);
+    else if (code == juce::KeyPress::pageDownKey)
+        target = valueAfterSteps (-10, false);
+    else if (code == juce::KeyPress::homeKey)
+        target = legalValueAt (0.0f);
+    else if (code == juce::KeyPress::endKey)
+        target = legalValueAt (1.0f);
+    else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+        target = legalValueAt (parameter.getDefaultValue());
+    else
+        return false;   // the host's (the space bar above all)
+
+    accessible::noteInput (*this, true);
+    if (! gesture.isGestureOpen())
+    {
+        gesture.beginGesture();
+        keyGesture = true;
+    }
+    if (target != value)
+        gesture.setValue (target);
+    repaint();
+    return true;
+}
+
+bool Bouton::keyStateChanged (bool isKeyDown)
+{
+    using K = juce::KeyPress;
+    if (! isKeyDown && keyGesture)
+    {
+        bool held = false;
+        for (const int code : { K::upKey, K::downKey, K::leftKey, K::rightKey, K::pageUpKey, K::pageDownKey,
+                                K::homeKey, K::endKey, K::deleteKey, K::backspaceKey })
+            held = held || K::isKeyCurrentlyDown (code);
+        if (! held)
+            endKeyGesture();
+    }
+    return false;
+}
+
+void Bouton::endKeyGesture()
+{
+    if (! keyGesture)
+        return;
+    keyGesture = false;
+    gesture.endGesture();
+    repaint();
+}
+
+void Bouton::focusGained (FocusChangeType cause) { accessible::noteFocus (*this, cause); }
+void Bouton::focusLost (FocusChangeType) { endKeyGesture(); }
+
+juce::Path Bouton::focusRing() const
+{
+    juce::Path ring;
+    const float r = settings.diameter * 0.5f + 5.0f;
+    const auto c = getLocalBounds().toFloat().getCentre();
+    ring.addEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
+    return ring;
+}
+
+namespace
+{
+// The knob to a screen reader: the plain value in its own units, its range and step, and
+// the parameter's own text ("6,2", "+3,0 dB", "400 ms", "VARI"); a number or a text typed as
+// in a host sets it.
+class KnobValue : public juce::AccessibilityValueInterface
+{
+public:
+    KnobValue (Bouton& k, juce::RangedAudioParameter& p) : knob (k), parameter (p) {}
+
+    bool isReadOnly() const override { return false; }
+    double getCurrentValue() const override { return knob.getValue(); }
+    juce::String getCurrentValueAsString() const override { return parameter.getCurrentValueAsText(); }
+    void setValue (double newValue) override { knob.setValueFromOutside ((float) newValue); }
+    void setValueAsString (const juce::String& text) override
+    {
+        knob.setValueFromOutside (parameter.convertFrom0to1 (parameter.getValueForText (text)));
+    }
+    AccessibleValueRange getRange() const override
+    {
+        const auto& r = parameter.getNormalisableRange();
+        return { { r.start, r.end }, r.interval > 0.0f ? (double) r.interval : 0.0 };
+    }
+
+private:
+    Bouton& knob;
+    juce::RangedAudioParameter& parameter;
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> Bouton::createAccessibilityHandler()
+{
+    return std::make_unique<accessible::Handler> (*this, *this, juce::AccessibilityRole::slider, juce::AccessibilityActions(),
+                                              juce::AccessibilityHandler::Interfaces { std::make_unique<KnobValue> (*this, parameter) });
 }
 
 bool Bouton::hitTest (int x, int y)

@@ -1,10 +1,13 @@
 #pragma once
+#include "Accessible.h"
 #include "GestureGuard.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // A two-position toggle lever for an on/off or two-way parameter, with a word engraved
 // above and below it. A click flips the parameter; the bat points at the word in force.
-class Levier : public juce::Component, public juce::SettableTooltipClient
+// From the keyboard: Up and Down put it where they point, Return flips it. To a screen
+// reader it is a toggle whose state reads as its two words do.
+class Levier : public juce::Component, public juce::SettableTooltipClient, public accessible::Focusable
 {
 public:
     // upperState: the parameter state (on = value above 0.5) that upperLabel stands for.
@@ -19,8 +22,17 @@ public:
     bool isOn() const noexcept { return on; }
     bool isPointingUp() const noexcept { return on == upperState; }
 
+    // Puts the bat up or down (one complete gesture; nothing when it is there already).
+    void point (bool up);
+    void flip() { point (! isPointingUp()); }
+    const juce::String& wordInForce() const noexcept { return isPointingUp() ? upperLabel : lowerLabel; }
+
     void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    juce::Path focusRing() const override;
 
 private:
     void valueArrived (float newValue);

@@ -12,6 +12,20 @@ void Voyant::setLevel (float newLevel)
     repaint();
 }
 
+void Voyant::setStateText (const juce::String& text)
+{
+    if (text == stateText)
+        return;
+    stateText = text;
+    accessible::notifyValueChanged (*this);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> Voyant::createAccessibilityHandler()
+{
+    return std::make_unique<accessible::Handler> (*this, *this, juce::AccessibilityRole::image, juce::AccessibilityActions(),
+                                              juce::AccessibilityHandler::Interfaces { std::make_unique<accessible::ReadOnlyText> ([this] { return stateText; }) });
+}
+
 void Voyant::paint (juce::Graphics& g)
 {
     // Radius 8 whatever the bounds: the halo is allowed to be cut at the edges.

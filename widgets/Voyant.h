@@ -1,4 +1,5 @@
 #pragma once
+#include "Accessible.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // An indicator lamp. It never takes clicks: they reach whatever lies beneath it.
@@ -11,11 +12,17 @@ public:
     void setLevel (float newLevel);
     float getLevel() const noexcept { return level; }
 
+    // What a screen reader reads of the lamp ("allumé", "éteint", ...), set by its owner.
+    void setStateText (const juce::String& text);
+    const juce::String& getStateText() const noexcept { return stateText; }
+
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     const juce::Colour colour;
     float level = 0.0f;
+    juce::String stateText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Voyant)
 };

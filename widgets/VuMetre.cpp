@@ -34,6 +34,20 @@ VuMetre::VuMetre()
     setInterceptsMouseClicks (false, false);
 }
 
+void VuMetre::setReadingText (const juce::String& text)
+{
+    if (text == readingText)
+        return;
+    readingText = text;
+    accessible::notifyValueChanged (*this);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> VuMetre::createAccessibilityHandler()
+{
+    return std::make_unique<accessible::Handler> (*this, *this, juce::AccessibilityRole::progressBar, juce::AccessibilityActions(),
+                                              juce::AccessibilityHandler::Interfaces { std::make_unique<accessible::ReadOnlyText> ([this] { return readingText; }) });
+}
+
 juce::String VuMetre::legendFor (int mode)
 {
     static const char* const legends[] = { "GAIN REDUCTION", "INPUT", "OUTPUT", "OUTPUT  \xe2\x88\x92  INPUT" };

@@ -1,4 +1,5 @@
 #pragma once
+#include "Accessible.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A needle VU meter on a lit parchment dial (−20 .. +3 VU, with a percentage scale).
@@ -28,10 +29,18 @@ public:
     float getNeedle() const noexcept { return needle; }
     float getPaintedNeedle() const noexcept { return paintedNeedle; }
     bool isActive() const noexcept { return active; }
+    int getMode() const noexcept { return mode; }
+
+    // What a screen reader reads of the meter: what it shows and its reading, as its owner
+    // words it ("−2,3 dB").
+    void setReadingText (const juce::String& text);
+    const juce::String& getReadingText() const noexcept { return readingText; }
 
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
+    juce::String readingText;
     int mode = 0;
     float reading = -60.0f;
     bool active = true;

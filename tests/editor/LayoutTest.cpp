@@ -76,6 +76,7 @@ TEST_F (Layout, ZOrderIsPlateKnobsLeversLampsMeterValveGlue)
                                                                         &facade().getVuMeter(), &facade().getValveWindow(),
                                                                         &facade().getGlueButton() })
         expected.push_back (c);
+    expected.push_back (&facade().getStatusReader());   // over the strip alone, for screen readers
 
     ASSERT_EQ (facade().getNumChildComponents(), (int) expected.size());
     for (int i = 0; i < (int) expected.size(); ++i)
