@@ -18,7 +18,7 @@ from run_suite import IDS, LATENCY, TOLERANCE, read_wav, write_float_wav  # noqa
 
 URI = "https://corvale.audio/plugins/vesk"
 RATE = 48000
-README = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "README.md")
+MANUAL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "manual.md")
 
 # (name, port values, the same as typed on vesk-render's command line)
 CASES = [
@@ -122,10 +122,10 @@ def main():
                   "%s with %s equals vesk-render, %d samples late: largest difference %.3g over %d samples"
                   % (host, ", ".join("%s %s" % kv for kv in values.items()) or "no values set", LATENCY, diff, frames))
 
-    # The ecasound line the README gives, as a user would type it: it must really process
+    # The ecasound line the manual gives, as a user would type it: it must really process
     # (ecasound sets every control input it is not given to 0, the host's bypass included).
-    typed = [line.strip() for line in open(README, encoding="utf-8") if line.strip().startswith("ecasound -")]
-    check(len(typed) == 1, "the README gives one ecasound line")
+    typed = [line.strip() for line in open(MANUAL, encoding="utf-8") if line.strip().startswith("ecasound -")]
+    check(len(typed) == 1, "the manual gives one ecasound line")
     if typed:
         words = shlex.split(typed[0].split("#")[0])
         words = [source if w == "mix.wav" else os.path.join(work, "readme-ecasound.wav") if w == "mix-vesk.wav" else w
@@ -135,7 +135,7 @@ def main():
         done = subprocess.run(words, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
         target = os.path.join(work, "readme-ecasound.wav")
         if done.returncode != 0 or not os.path.exists(target):
-            check(False, "the README's ecasound line runs: exit %d\n%s" % (done.returncode, done.stdout.decode()[-2000:]))
+            check(False, "the manual's ecasound line runs: exit %d\n%s" % (done.returncode, done.stdout.decode()[-2000:]))
         else:
             _, _, want = read_wav(reference)
             _, _, got = read_wav(target)
@@ -144,7 +144,7 @@ def main():
             diff = max(abs(got[i + shift] - want[i]) for i in range(frames)) if frames > 0 else float("inf")
             # ecasound writes 16-bit WAV when no format is given: one step of 16 bits.
             check(frames > RATE and diff <= 1.0 / 32768 + TOLERANCE,
-                  "the README's ecasound line renders what vesk-render --set compress=8 renders: "
+                  "the manual's ecasound line renders what vesk-render --set compress=8 renders: "
                   "largest difference %.3g over %d samples" % (diff, frames))
     print("LV2 hosts: %d failure(s)" % len(failures))
     return 1 if failures else 0
