@@ -25,7 +25,7 @@ fi
 # the LV2 hosts, JACK for the Standalone, and what the real-DAW suite's package step runs.
 if [ "$tier" = --test ] || [ "$tier" = --release ]; then
     packages+=(
-        libgtest-dev libgmock-dev libbenchmark-dev python3 python3-jsonschema
+        libgtest-dev libgmock-dev libbenchmark-dev python3 python3-jsonschema parallel
         xvfb xauth x11-utils x11-apps netpbm xdotool
         jalv jackd2 ardour
         liblilv-dev lilv-utils lv2file ecasound
@@ -36,7 +36,7 @@ if [ "$tier" = --release ]; then
     packages+=(
         lintian appstream desktop-file-utils devscripts
         clang libclang-rt-14-dev valgrind
-        lsp-plugins-lv2
+        lsp-plugins-lv2 python3-matplotlib
     )
 fi
 

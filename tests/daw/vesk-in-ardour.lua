@@ -260,7 +260,7 @@ elseif phase == "slots" then
   local pitch = (to - from) + gap
 
   -- Slots 0 .. #labels - 1 hold the presets, slot #labels the automation lane.
-  local procs = {}
+  local procs, tracks = {}, {}
   for k = 0, #labels do
     local track = first
     if k > 0 then
@@ -269,6 +269,7 @@ elseif phase == "slots" then
                                   Temporal.timepos_t(from + k * pitch), 1, false)
     end
     procs[k] = insertVesk(track)
+    tracks[k] = track
     say("slot", k, from + k * pitch, to + k * pitch, labels[k + 1] or "automation")
   end
   ARDOUR.LuaAPI.usleep(200000)
@@ -317,6 +318,7 @@ elseif phase == "slots" then
   while Session:transport_rolling() do ARDOUR.LuaAPI.usleep(10000) end
   sayControls("loaded", #labels - 1, procs[#labels - 1])
 
+  for k = 0, #labels do sayLatency("slot" .. k, tracks[k], procs[k]) end
   save("")
   say("ready", phase)
   export("slots", from, to + #labels * pitch)

@@ -63,6 +63,7 @@ Options parseArguments (const std::vector<std::string>& args)
             o.dither = kind == "tpdf";
         }
         else if (a == "--partial") o.partial = true;
+        else if (a == "--settings-from") o.settingsFrom = fileArgument (value());
         else if (a == "--out-dir") o.outDir = fileArgument (value());
         else if (a == "--json")  o.json = value();
         else if (a == "--demo")  o.demo = fileArgument (value());
@@ -75,6 +76,8 @@ Options parseArguments (const std::vector<std::string>& args)
         else if (! a.empty() && a[0] == '-' && a.size() > 1) throw Failure { "unknown option " + a };
         else files.push_back (a);
     }
+    if (o.glue && o.settingsFrom != juce::File())
+        throw Failure { "--glue and --settings-from both decide the settings: give one of them" };
     if (o.jobs == 0)
         o.jobs = static_cast<int> (std::max (1u, std::thread::hardware_concurrency()));
     if (o.list || o.listPresets || o.demo != juce::File())
@@ -108,6 +111,9 @@ const char* usage()
            "  --glue           let AUTO listen to the first six seconds of sound and set the\n"
            "                   compressor (CAL, COMPRESS, TIMING, RATIO, SC HPF, MAKE-UP, ...) first;\n"
            "                   with several files, one decision for the whole album\n"
+           "  --settings-from REPORT  start from the parameters of an earlier run, read from its\n"
+           "                   --json report (the album's glue decision, for one track or a\n"
+           "                   share of an album on another machine); --preset and --set apply after\n"
            "  --out-dir DIR    render every INPUT to DIR/<its name>.wav\n"
            "  -j N             render N files at once (default: one per core)\n"
            "  --json FILE      write a report for scripts (- for standard output; the summary\n"

@@ -16,6 +16,7 @@ struct Options
     // a preset (name or .vstpreset file) has an empty value, a --set its ID and value.
     std::vector<std::pair<juce::String, juce::String>> settings;
     std::string json;   // --json FILE, "-" for standard output, empty for none
+    juce::File settingsFrom;   // --settings-from REPORT: an earlier run's parameters, before --preset/--set
     int blockSize = 512;
     int bits = 32;
     int jobs = 0;       // -j N; 0: one per core

@@ -101,7 +101,8 @@ std::string jsonReport (const RunRecord& run)
 {
     Json parameters = Json::array();
     for (const auto& p : run.parameters)
-        parameters.push_back ({ { "id", utf8 (p.id) }, { "name", utf8 (p.name) }, { "value", onStep (p.value, p.step) }, { "text", utf8 (p.text) } });
+        parameters.push_back ({ { "id", utf8 (p.id) }, { "name", utf8 (p.name) }, { "value", onStep (p.value, p.step) },
+                               { "normalised", plain (p.normalised) }, { "text", utf8 (p.text) } });
 
     Json files = Json::array();
     int failed = 0;

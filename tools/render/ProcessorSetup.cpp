@@ -1,5 +1,6 @@
 #include "ProcessorSetup.h"
 #include "FactoryPresets.h"
+#include "SettingsFromReport.h"
 #include "SettingsWriter.h"
 #include "StateChunk.h"
 #include "TypedValues.h"
@@ -53,6 +54,20 @@ std::mutex& setupLock()
 
 void applySettings (VeskProcessor& processor, const Options& o)
 {
+    if (o.settingsFrom != juce::File())
+    {
+        bool normalised = false;
+        for (const auto& [id, value] : readReportSettings (o.settingsFrom, normalised))
+        {
+            auto* parameter = processor.valueTree.getParameter (id);
+            if (parameter == nullptr)
+                throw Failure { "--settings-from: the report names a parameter Vesk does not have: \"" + id.toStdString() + "\"" };
+            const float held = normalised ? static_cast<float> (value) : parameter->convertTo0to1 (static_cast<float> (value));
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, held));
+            parameter->endChangeGesture();
+        }
+    }
     for (const auto& [id, text] : o.settings)
     {
         if (text.isEmpty())

@@ -73,7 +73,8 @@ std::vector<ParameterValue> parametersOf (VeskProcessor& processor)
         {
             const double interval = ranged->getNormalisableRange().interval;
             values.push_back ({ ranged->getParameterID(), ranged->getName (64), ranged->getCurrentValueAsText(),
-                                static_cast<double> (ranged->convertFrom0to1 (ranged->getValue())), interval > 0.0 ? interval : 1.0 });
+                                static_cast<double> (ranged->convertFrom0to1 (ranged->getValue())), interval > 0.0 ? interval : 1.0,
+                                ranged->getValue() });
         }
     return values;
 }

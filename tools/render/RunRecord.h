@@ -13,6 +13,7 @@ struct ParameterValue
     juce::String id, name, text;
     double value = 0.0;
     double step = 0.0;   // the faceplate's step (1 for a choice or a switch)
+    float normalised = 0.0f;   // the host's 0..1 value, exactly as the parameter holds it
 };
 
 // Everything one run did, for the printed summary and the JSON report.
