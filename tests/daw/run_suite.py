@@ -158,6 +158,15 @@ def compare(a, b, lag_window=0):
     return at_zero, best_lag
 
 
+def lateness(a, b, frames, most=64):
+    """How many frames the stereo signal a lags behind b (negative: ahead), exactly, from their
+    first frames."""
+    def misfit(lag):
+        lo = max(0, -lag)
+        return max(abs(a[2 * (i + lag) + c] - b[2 * i + c]) for i in range(lo, frames) for c in (0, 1))
+    return min(range(-most, most + 1), key=misfit)
+
+
 def rms(samples):
     return (sum(v * v for v in samples) / max(1, len(samples))) ** 0.5
 
@@ -454,8 +463,15 @@ def check_slots(fmt, values_path, render, host_program, preset_folder, env, work
     sound = slot_sound(k)
     low = vesk_render(render, take_path, os.path.join(work, "compress-low.wav"), block, ["--set", "compress=0"])
     high = vesk_render(render, take_path, os.path.join(work, "compress-high.wav"), block, ["--set", "compress=10"])
-    changed = first_difference(sound, low, TOLERANCE)
     ramp, window = rate // 100, 2 * block + LATENCY
+    # Ardour's alignment of the slot first, on the part before the step: a slot Ardour left
+    # uncompensated is reported as such, not as automation that played at the wrong time.
+    late = lateness(sound, low, frames=min(rate // 10, step - ramp - window))
+    check(late == 0, "automation slot: Ardour compensates its latency, the slot lines up with vesk-render "
+          "(%d samples late)" % late)
+    if late > 0:
+        sound = sound[2 * late:]
+    changed = first_difference(sound, low, TOLERANCE)
     check(changed is not None and step - ramp - window <= changed <= step + window,
           "automation: COMPRESS (control %s, %s to %s) played from its lane: the export equals vesk-render "
           "with COMPRESS 0 until the step and departs from it at sample %s of the slot; the step (a ramp of %d) "

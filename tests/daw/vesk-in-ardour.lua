@@ -260,6 +260,14 @@ elseif phase == "slots" then
   local pitch = (to - from) + gap
 
   -- Slots 0 .. #labels - 1 hold the presets, slot #labels the automation lane.
+  --
+  -- Every track first, then every plug-in. Ardour recomputes its latency compensation when a
+  -- track is connected (on a thread of its own) and when a plug-in is inserted, and skips the
+  -- recomputation that finds the other one under way: a plug-in inserted while the newest
+  -- track was still being connected was sometimes left uncompensated, and that track played
+  -- 47 samples late in the export (seen on the automation slot, the last one). With the
+  -- tracks connected before the first insert, and one more change after the last, Ardour's
+  -- last recomputation sees every plug-in; the check of each slot's alignment says so.
   local procs, tracks = {}, {}
   for k = 0, #labels do
     local track = first
@@ -268,11 +276,16 @@ elseif phase == "slots" then
       track:playlist():add_region(ARDOUR.RegionFactory.clone_region(take, true, false),
                                   Temporal.timepos_t(from + k * pitch), 1, false)
     end
-    procs[k] = insertVesk(track)
     tracks[k] = track
+  end
+  ARDOUR.LuaAPI.usleep(500000)
+  for k = 0, #labels do
+    procs[k] = insertVesk(tracks[k])
     say("slot", k, from + k * pitch, to + k * pitch, labels[k + 1] or "automation")
   end
-  ARDOUR.LuaAPI.usleep(200000)
+  ARDOUR.LuaAPI.usleep(300000)
+  Session:new_audio_track(2, 2, nil, 1, "Settle", -1, ARDOUR.TrackMode.Normal, true)
+  ARDOUR.LuaAPI.usleep(500000)
 
   -- Every preset but the last, loaded with the transport stopped.
   for k = 0, #labels - 2 do
