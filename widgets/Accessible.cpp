@@ -11,6 +11,21 @@ Handler::Handler (juce::Component& control, juce::SettableTooltipClient& t, juce
 juce::String Handler::getDescription() const { return tooltip.getTooltip(); }
 juce::String Handler::getHelp() const { return tooltip.getTooltip(); }
 
+std::unique_ptr<juce::AccessibilityHandler> indicatorHandler (juce::Component& c, juce::SettableTooltipClient& tooltip,
+                                                               juce::AccessibilityRole role, std::function<juce::String()> text)
+{
+    return std::make_unique<Handler> (c, tooltip, role, juce::AccessibilityActions(),
+                                      juce::AccessibilityHandler::Interfaces { std::make_unique<ReadOnlyText> (std::move (text)) });
+}
+
+void setIndicatorText (juce::Component& c, juce::String& current, const juce::String& text)
+{
+    if (text == current)
+        return;
+    current = text;
+    notifyValueChanged (c);
+}
+
 void notifyValueChanged (juce::Component& c)
 {
     if (auto* handler = c.getAccessibilityHandler())

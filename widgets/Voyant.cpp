@@ -12,18 +12,11 @@ void Voyant::setLevel (float newLevel)
     repaint();
 }
 
-void Voyant::setStateText (const juce::String& text)
-{
-    if (text == stateText)
-        return;
-    stateText = text;
-    accessible::notifyValueChanged (*this);
-}
+void Voyant::setStateText (const juce::String& text) { accessible::setIndicatorText (*this, stateText, text); }
 
 std::unique_ptr<juce::AccessibilityHandler> Voyant::createAccessibilityHandler()
 {
-    return std::make_unique<accessible::Handler> (*this, *this, juce::AccessibilityRole::image, juce::AccessibilityActions(),
-                                              juce::AccessibilityHandler::Interfaces { std::make_unique<accessible::ReadOnlyText> ([this] { return stateText; }) });
+    return accessible::indicatorHandler (*this, *this, juce::AccessibilityRole::image, [this] { return stateText; });
 }
 
 void Voyant::paint (juce::Graphics& g)

@@ -34,18 +34,11 @@ VuMetre::VuMetre()
     setInterceptsMouseClicks (false, false);
 }
 
-void VuMetre::setReadingText (const juce::String& text)
-{
-    if (text == readingText)
-        return;
-    readingText = text;
-    accessible::notifyValueChanged (*this);
-}
+void VuMetre::setReadingText (const juce::String& text) { accessible::setIndicatorText (*this, readingText, text); }
 
 std::unique_ptr<juce::AccessibilityHandler> VuMetre::createAccessibilityHandler()
 {
-    return std::make_unique<accessible::Handler> (*this, *this, juce::AccessibilityRole::progressBar, juce::AccessibilityActions(),
-                                              juce::AccessibilityHandler::Interfaces { std::make_unique<accessible::ReadOnlyText> ([this] { return readingText; }) });
+    return accessible::indicatorHandler (*this, *this, juce::AccessibilityRole::progressBar, [this] { return readingText; });
 }
 
 juce::String VuMetre::legendFor (int mode)

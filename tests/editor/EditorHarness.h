@@ -3,10 +3,30 @@
 #include "VeskEditor.h"
 #include "VeskProcessor.h"
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <vector>
 
 inline juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
+
+// What the host sees of change gestures, parameter by parameter.
+struct GestureCount : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
+
+    int totalBegins() const
+    {
+        int n = 0;
+        for (auto& [index, count] : begins)
+            n += count;
+        return n;
+    }
+
+    std::map<int, int> begins, ends;
+};
 
 // A real processor with its real editor, opened headless.
 struct EditorHarness

@@ -1,28 +1,6 @@
 #include "EditorHarness.h"
 #include <functional>
-#include <map>
 
-namespace
-{
-// What the host sees of change gestures, parameter by parameter.
-struct GestureCount : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
-
-    int totalBegins() const
-    {
-        int n = 0;
-        for (auto& [index, count] : begins)
-            n += count;
-        return n;
-    }
-
-    std::map<int, int> begins, ends;
-};
-} // namespace
 
 class Gestures : public testing::Test, protected EditorHarness
 {

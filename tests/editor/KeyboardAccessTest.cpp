@@ -13,15 +13,6 @@ using corvale::autoreglage::Auto;
 
 namespace
 {
-struct GestureCount : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++begins[index]; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ++ends[index]; }
-    std::map<int, int> begins, ends;
-};
-
 void collect (juce::AccessibilityHandler& handler, std::vector<juce::AccessibilityHandler*>& all)
 {
     for (auto* child : handler.getChildren())

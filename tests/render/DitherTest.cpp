@@ -1,6 +1,7 @@
 // Integer outputs are dithered (TPDF at the output's step) and rounded, never truncated, and
 // stay byte-identical from run to run whatever the block size, -j or the order of the files.
 #include "RenderFixture.h"
+#include "Goertzel.h"
 #include <nlohmann/json.hpp>
 #include <set>
 #include <tuple>
@@ -13,20 +14,8 @@ constexpr double rate = 48000.0;
 constexpr int length = 65536;
 constexpr int toneBin = 1365;   // 999,8 Hz: a whole number of periods in the analysis, no leakage
 
-// Amplitude of one DFT bin, in steps of the 16-bit output (Goertzel).
-double binAmplitude (const float* x, int n, int bin)
-{
-    const double w = 2.0 * M_PI * bin / n, k = 2.0 * std::cos (w);
-    double s1 = 0, s2 = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        const double s = x[i] + k * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    const double re = s1 - s2 * std::cos (w), im = s2 * std::sin (w);
-    return 2.0 * std::sqrt (re * re + im * im) / n * 32768.0;
-}
+// Amplitude of one DFT bin, in steps of the 16-bit output.
+double steps (const float* x, int n, int bin) { return binAmplitude (x, n, bin) * 32768.0; }
 
 class Dithered : public Render
 {
@@ -56,19 +45,19 @@ TEST_F (Dithered, AQuietSineAt16BitsIsATonAboveAFlatFloorWithNoOffsetOrHarmonics
         sum += x[i];
     EXPECT_LT (std::abs (sum / length * 32768.0), 0.02) << "an offset of the mean, in steps (truncation gives half a step)";
 
-    const double tone = binAmplitude (x, length, toneBin);
+    const double tone = steps (x, length, toneBin);
     EXPECT_NEAR (tone, std::pow (10.0, -90.0 / 20.0) * 32768.0, 0.05) << "the tone survives at its level";
     // The noise floor: bins away from the tone and its harmonics, low and high in the band.
     auto floorAround = [&] (int centre) {
         double power = 0;
         for (int b = centre; b < centre + 200; ++b)
-            power += std::pow (binAmplitude (x, length, b), 2);
+            power += std::pow (steps (x, length, b), 2);
         return std::sqrt (power / 200);
     };
     const double lowFloor = floorAround (300), highFloor = floorAround (25000);
     EXPECT_LT (std::abs (20.0 * std::log10 (highFloor / lowFloor)), 1.5) << "the dither's floor is flat";
     for (int h = 2; h <= 7; ++h)
-        EXPECT_LT (binAmplitude (x, length, h * toneBin), 4.0 * lowFloor) << "harmonic " << h << " stands above the floor";
+        EXPECT_LT (steps (x, length, h * toneBin), 4.0 * lowFloor) << "harmonic " << h << " stands above the floor";
     EXPECT_GT (tone, 50.0 * lowFloor);
 }
 
@@ -88,7 +77,7 @@ TEST_F (Dithered, WithoutDitherSamplesAreRoundedNotTruncated)
     EXPECT_LT (std::abs (sum / length * 32768.0), 0.02);
     EXPECT_EQ (values, (std::set<int> { -1, 0, 1 })) << "a sine of 1,04 steps rounds to three values";
     // About 0,025 steps of third harmonic, above the 0,016 the dithered check allows.
-    EXPECT_GT (binAmplitude (x, length, 3 * toneBin), 0.02) << "rounding without dither distorts";
+    EXPECT_GT (steps (x, length, 3 * toneBin), 0.02) << "rounding without dither distorts";
 }
 
 TEST_F (Dithered, TheSameInputGivesTheSameBytesWhateverTheJobsBlockOrOrder)

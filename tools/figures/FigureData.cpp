@@ -7,6 +7,7 @@
 #include "AtomicOutputFile.h"
 #include "CommandLine.h"
 #include "DemoClip.h"
+#include "Goertzel.h"
 #include "ProcessorSetup.h"
 #include "VeskProcessor.h"
 #include <cmath>
@@ -158,21 +159,6 @@ void timing (const juce::File& dir)
                 burst (0.2, 1.7), 4.5);
     record ("TIMING 5, burst 0.1 s", { { "timing", "5" } }, burst (0.2, 0.3), 4.5);
     record ("TIMING 5, burst 4 s", { { "timing", "5" } }, burst (0.2, 4.2), 8.5);
-}
-
-// Goertzel amplitude of one bin of a stretch whose length holds whole periods.
-double binAmplitude (const float* x, int n, int bin)
-{
-    const double w = 2.0 * pi * bin / n, k = 2.0 * std::cos (w);
-    double s1 = 0, s2 = 0;
-    for (int i = 0; i < n; ++i)
-    {
-        const double s = x[i] + k * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    const double re = s1 - s2 * std::cos (w), im = s2 * std::sin (w);
-    return 2.0 * std::sqrt (re * re + im * im) / n;
 }
 
 // Harmonics of a tone 6 dB over 0 VU through the valve stages, compressed by some 3 dB (the
