@@ -52,7 +52,10 @@ VeskEditor::Facade::Facade (VeskProcessor& p)
     layout::engrave (plate);
 
     // Without a mouse: names, reading order, the status line as an element of its own.
-    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    // A container for screen readers (the faceplate is one element holding the controls), not for
+    // the keyboard: when the host gives the window the keyboard, the first control takes it, and
+    // Tab goes on from the plug-in's window as a whole.
+    setFocusContainerType (FocusContainerType::focusContainer);
     plate.setAccessible (false);
     valveWindow.setAccessible (false);
     for (const auto& [id, knob] : knobs)

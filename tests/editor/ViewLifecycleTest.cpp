@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,10 +257,13 @@ protected:
         std::unique_ptr<Frame> frame;
     };
 
+    // The plug-in's calls on the host's component handler (beginEdit, performEdit, endEdit...).
+    std::map<std::string, int> handlerCalls;
+
     std::unique_ptr<Instance> load()
     {
         auto instance = std::make_unique<Instance>();
-        instance->vesk = std::make_unique<bare::Vesk> (bundle, [] (const char*) {});
+        instance->vesk = std::make_unique<bare::Vesk> (bundle, [this] (const char* call) { ++handlerCalls[call]; });
         if (! instance->vesk->loaded())
             return instance;
         instance->view = instance->vesk->controller().createView (Vst::ViewType::kEditor);
@@ -409,6 +414,59 @@ TEST_F (ViewLifecycle, FrameDestroyedAroundRemovalWhileFocusMoves)
     }
     XDestroyWindow (hostDisplay, elsewhere);
     XSync (hostDisplay, False);
+}
+
+// A user without a mouse: the host gives the plug-in's window the keyboard focus, then only
+// real key presses (the X server's test extension, through xdotool): three times Up on each
+// control and Tab to the next, through all twenty. The host must see the parameters move as
+// far as the keys took them, every change inside a beginEdit/endEdit pair.
+TEST_F (ViewLifecycle, RealKeysReachEveryControlAndTheHostSeesGestures)
+{
+    auto vesk = load();
+    ASSERT_NE (vesk->view, nullptr);
+    HostWindows windows;
+    attach (*vesk, windows);
+    runLoop.pump (400);
+    const auto faceplate = windows.pluginWindow();
+    ASSERT_NE (faceplate, 0u);
+    XSetInputFocus (hostDisplay, faceplate, RevertToParent, CurrentTime);
+    XSync (hostDisplay, False);
+    runLoop.pump (300);
+    const auto type = [&] (const char* keys) {
+        ASSERT_EQ (std::system ((std::string ("xdotool key --delay 30 ") + keys).c_str()), 0) << "xdotool " << keys;
+        runLoop.pump (120);
+    };
+    for (int control = 0; control < 20; ++control)
+    {
+        type ("Up Up Up");
+        if (control < 19)
+            type ("Tab");
+    }
+    runLoop.pump (500);
+
+    // Where three presses of Up take each control from its default (the levers already up and
+    // the glue button stay as they are; MIX is at its top).
+    auto& controller = vesk->vesk->controller();
+    const auto textOf = [&] (int index) {
+        Vst::ParameterInfo info {};
+        controller.getParameterInfo (index, info);
+        Vst::String128 text {};
+        controller.getParamStringByValue (info.id, controller.getParamNormalized (info.id), text);
+        return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+    };
+    const std::vector<juce::String> expected {
+        "III", "3,3", "+1,2 dB", "5", "", "", "8:1", "On", "On", "3 %", "3,3", "+0,3", "90 Hz", "100 %", "STEREO",
+        juce::String::fromUTF8 ("OUT−IN"), juce::String::fromUTF8 ("−16,5 dBFS"), "On", "Off",
+    };
+    for (int i = 0; i < (int) expected.size(); ++i)
+        if (expected[(size_t) i].isNotEmpty())
+            EXPECT_EQ (textOf (i), expected[(size_t) i]) << "parameter " << i;
+    EXPECT_NE (textOf (4), "10,0 ms") << "ATTACK did not move";
+    EXPECT_NE (textOf (5), "400 ms") << "RECOVERY did not move";
+    EXPECT_GE (handlerCalls["beginEdit"], 17);
+    EXPECT_EQ (handlerCalls["beginEdit"], handlerCalls["endEdit"]);
+    close (*vesk, true);
+    unload (std::move (vesk));
 }
 
 // On a server where no window manager has run, the atoms JUCE names its windows' properties
