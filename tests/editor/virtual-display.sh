@@ -9,7 +9,7 @@ if [ "${1:-}" = --no-wm-atoms ]; then
     seed=0
     shift
 fi
-exec xvfb-run -a -s "-screen 0 1400x700x24 -noreset" sh -c '
+exec "$(dirname "$0")/with-display.sh" 1400x700x24 sh -c '
     seed=$1; shift
     if [ "$seed" = 1 ]; then
         for a in WM_PROTOCOLS WM_TAKE_FOCUS WM_DELETE_WINDOW _NET_WM_PING WM_CHANGE_STATE WM_STATE \

@@ -9,7 +9,7 @@ set -eu
 title="$1"; shot="$2"; shift 2
 here="$(cd "$(dirname "$0")" && pwd)"
 
-exec xvfb-run -a -s "-screen 0 1400x700x24 -noreset" sh -c '
+exec "$(dirname "$0")/with-display.sh" 1400x700x24 sh -c '
     title="$1"; shot="$2"; here="$3"; shift 3
     # The server is left bare (no window manager has made its atoms): the window must open
     # and draw all the same.

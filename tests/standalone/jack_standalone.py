@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The Standalone app in a JACK graph, on a virtual display (run under xvfb-run).
+"""The Standalone app in a JACK graph, on a virtual display (run under tests/editor/with-display.sh).
 
 With a dummy JACK server of its own (jackd -d dummy, named so that it meets no other server):
  1. Vesk starts with JACK chosen in its settings (as the Audio/MIDI Settings dialog stores it)
