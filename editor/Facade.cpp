@@ -101,6 +101,12 @@ void VeskEditor::Facade::setReadingOrder()
         return row (a) != row (b) ? row (a) < row (b) : a->getBounds().getCentreX() < b->getBounds().getCentreX();
     });
     readable.push_back (&statusReader);
+    for (auto* c : readable)
+        if (c->getWantsKeyboardFocus())
+        {
+            firstInReadingOrder = c;
+            break;
+        }
     int order = 0;
     for (auto* c : readable)
         c->setExplicitFocusOrder (++order);
@@ -111,7 +117,7 @@ void VeskEditor::Facade::setKeyboardInUse (bool inUse)
     if (keyboardInUse == inUse)
         return;
     keyboardInUse = inUse;
-    globalFocusChanged (nullptr);
+    globalFocusChanged (juce::Component::getCurrentlyFocusedComponent());
 }
 
 juce::Component* VeskEditor::Facade::getRingedControl() const
@@ -124,8 +130,17 @@ juce::Component* VeskEditor::Facade::getRingedControl() const
     return focused;
 }
 
-void VeskEditor::Facade::globalFocusChanged (juce::Component*)
+void VeskEditor::Facade::globalFocusChanged (juce::Component* focused)
 {
+    // The window around the faceplate took the keyboard (a Standalone's window wants it for
+    // itself): pass it on to the first control, so that the keys and Tab work from the start.
+    if (focused != nullptr && focused != this && focused->isParentOf (this) && isShowing())
+        if (auto* first = firstInReadingOrder.getComponent())
+        {
+            first->grabKeyboardFocus();
+            return;   // called again for the control
+        }
+
     const auto ringBounds = [] (juce::Component* c) {
         return dynamic_cast<accessible::Focusable*> (c)->focusRing().getBounds().getSmallestIntegerContainer().expanded (3) + c->getPosition();
     };

@@ -105,6 +105,7 @@ private:
     int shownGlueState = 0;
     bool keyboardInUse = false;
     juce::Component::SafePointer<juce::Component> ringedArea;
+    juce::Component::SafePointer<juce::Component> firstInReadingOrder;   // MODEL
     float glowState = 0.4f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Facade)
