@@ -7,9 +7,17 @@
 //   vesk_view_lifecycle_tests <Vesk.vst3 bundle>   (on an X display)
 #include "../plugin/BareVst3Host.h"
 #include <gtest/gtest.h>
-#include <X11/Xlib.h>
-#include <poll.h>
-#include <unistd.h>
+#if defined (_WIN32)
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #define WIN32_LEAN_AND_MEAN
+ #include <windows.h>
+#else
+ #include <X11/Xlib.h>
+ #include <poll.h>
+ #include <unistd.h>
+#endif
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,7 +36,93 @@ using namespace Steinberg;
 namespace
 {
 juce::File bundle;
-Display* hostDisplay = nullptr;
+
+// The host's own windows, on its own X connection (Linux) or as Win32 windows.
+namespace native
+{
+#if defined (_WIN32)
+using Handle = HWND;
+const FIDString platformType = kPlatformTypeHWND;
+
+const wchar_t* windowClass()
+{
+    static const wchar_t* name = [] {
+        WNDCLASSW c {};
+        c.lpfnWndProc = DefWindowProcW;
+        c.hInstance = GetModuleHandleW (nullptr);
+        c.lpszClassName = L"VeskTestHost";
+        RegisterClassW (&c);
+        return L"VeskTestHost";
+    }();
+    return name;
+}
+Handle makeTop() { return CreateWindowExW (0, windowClass(), L"Vesk test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 1300, 520, nullptr, nullptr, GetModuleHandleW (nullptr), nullptr); }
+Handle makeChild (Handle top) { return CreateWindowExW (0, windowClass(), L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, 1280, 494, top, nullptr, GetModuleHandleW (nullptr), nullptr); }
+void destroy (Handle w) { DestroyWindow (w); }
+void focus (Handle w) { SetFocus (w); }
+Handle firstChild (Handle w) { return GetWindow (w, GW_CHILD); }
+void drain()
+{
+    MSG m;
+    while (PeekMessageW (&m, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage (&m);
+        DispatchMessageW (&m);
+    }
+}
+#else
+using Handle = Window;
+const FIDString platformType = kPlatformTypeX11EmbedWindowID;
+Display* display = nullptr;
+
+Handle makeTop()
+{
+    const auto w = XCreateSimpleWindow (display, DefaultRootWindow (display), 20, 20, 1300, 520, 0, 0, 0);
+    XMapWindow (display, w);
+    XSync (display, False);
+    return w;
+}
+Handle makeChild (Handle top)
+{
+    const auto w = XCreateSimpleWindow (display, top, 10, 10, 1280, 494, 0, 0, 0);
+    XMapWindow (display, w);
+    XSync (display, False);
+    return w;
+}
+void destroy (Handle w)
+{
+    XDestroyWindow (display, w);   // its children, and whatever the plug-in put in them, go too
+    XSync (display, False);
+}
+void focus (Handle w)
+{
+    XSetInputFocus (display, w, RevertToParent, CurrentTime);
+    XSync (display, False);
+}
+Handle firstChild (Handle w)
+{
+    Window root = 0, up = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (w != 0 && XQueryTree (display, w, &root, &up, &children, &count) != 0 && count > 0)
+        found = children[count - 1];
+    if (children != nullptr)
+        XFree (children);
+    return found;
+}
+void drain()
+{
+    while (XPending (display) > 0)
+    {
+        XEvent event;
+        XNextEvent (display, &event);
+    }
+}
+#endif
+} // namespace native
+
+#if ! defined (_WIN32)
+Display*& hostDisplay = native::display;
 
 // GDK's default: any X error ends the process.
 int fatalXError (Display* display, XErrorEvent* event)
@@ -40,6 +134,7 @@ int fatalXError (Display* display, XErrorEvent* event)
     std::fflush (stderr);
     _exit (70);
 }
+#endif
 
 bool sameIid (const TUID a, const TUID b) { return FUnknownPrivate::iidEqual (a, b); }
 
@@ -57,6 +152,26 @@ struct Record
     }
 };
 
+#if defined (_WIN32)
+// Windows has no host run loop: the plug-in's windows get their messages from the thread's
+// message queue, which pump() serves.
+class RunLoop
+{
+public:
+    explicit RunLoop (Record&) {}
+    size_t registrations() const { return 0; }
+    uint32 referencesHeld() const { return 0; }
+    void pump (int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
+        do
+        {
+            native::drain();
+            Sleep (2);
+        } while (std::chrono::steady_clock::now() < end);
+    }
+};
+#else
 // A host run loop: file descriptors and timers the plug-in registers, served by pump().
 class RunLoop final : public Linux::IRunLoop
 {
@@ -129,11 +244,7 @@ public:
         const auto end = clock::now() + std::chrono::milliseconds (milliseconds);
         do
         {
-            while (XPending (hostDisplay) > 0)
-            {
-                XEvent event;
-                XNextEvent (hostDisplay, &event);
-            }
+            native::drain();
             std::vector<pollfd> fds;
             for (const auto& h : handlers)
                 fds.push_back ({ h.fd, POLLIN, 0 });
@@ -168,6 +279,7 @@ private:
     std::vector<Handler> handlers;
     std::vector<Timer> timers;
 };
+#endif
 
 // The host's frame of one view; it hands out the run loop, as Linux hosts do.
 class Frame final : public IPlugFrame
@@ -183,8 +295,10 @@ public:
             *obj = this;
             return kResultOk;
         }
+#if ! defined (_WIN32)
         if (sameIid (iid, Linux::IRunLoop::iid))
             return runLoop.queryInterface (iid, obj);
+#endif
         *obj = nullptr;
         return kNoInterface;
     }
@@ -209,39 +323,20 @@ private:
 // it, the parent the view is attached to.
 struct HostWindows
 {
-    Window top = 0, parent = 0;
+    native::Handle top {}, parent {};
 
-    HostWindows()
-    {
-        const auto root = DefaultRootWindow (hostDisplay);
-        top = XCreateSimpleWindow (hostDisplay, root, 20, 20, 1300, 520, 0, 0, 0);
-        parent = XCreateSimpleWindow (hostDisplay, top, 10, 10, 1280, 494, 0, 0, 0);
-        XMapWindow (hostDisplay, parent);
-        XMapWindow (hostDisplay, top);
-        XSync (hostDisplay, False);
-    }
+    HostWindows() : top (native::makeTop()), parent (native::makeChild (top)) {}
     ~HostWindows() { destroy(); }
 
     void destroy()
     {
-        if (top != 0)
-            XDestroyWindow (hostDisplay, top);   // the parent, and whatever the plug-in put in it, go too
-        XSync (hostDisplay, False);
-        top = parent = 0;
+        if (top)
+            native::destroy (top);
+        top = parent = {};
     }
 
     // The plug-in's window inside the parent, once it is there.
-    Window pluginWindow() const
-    {
-        Window root = 0, up = 0, *children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (parent != 0 && XQueryTree (hostDisplay, parent, &root, &up, &children, &count) != 0 && count > 0)
-            found = children[count - 1];
-        if (children != nullptr)
-            XFree (children);
-        return found;
-    }
+    native::Handle pluginWindow() const { return parent ? native::firstChild (parent) : native::Handle {}; }
 };
 
 class ViewLifecycle : public ::testing::Test
@@ -269,7 +364,7 @@ protected:
         instance->view = instance->vesk->controller().createView (Vst::ViewType::kEditor);
         EXPECT_NE (instance->view, nullptr);
         if (instance->view != nullptr)
-            EXPECT_EQ (instance->view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
+            EXPECT_EQ (instance->view->isPlatformTypeSupported (native::platformType), kResultTrue);
         instance->frame = std::make_unique<Frame> (record, runLoop);
         return instance;
     }
@@ -279,7 +374,7 @@ protected:
         ASSERT_NE (i.view, nullptr);
         i.view->setFrame (i.frame.get());
         ++record.attachedViews;
-        ASSERT_EQ (i.view->attached (reinterpret_cast<void*> (windows.parent), kPlatformTypeX11EmbedWindowID), kResultTrue);
+        ASSERT_EQ (i.view->attached (reinterpret_cast<void*> (windows.parent), native::platformType), kResultTrue);
     }
 
     // The two orders hosts close a view in.
@@ -322,8 +417,10 @@ TEST_F (ViewLifecycle, BothClosingOrdersLeaveNothingRegistered)
         HostWindows windows;
         attach (*vesk, windows);
         runLoop.pump (300);
+#if ! defined (_WIN32)
         EXPECT_GT (runLoop.registrations(), 0u) << "the editor registered nothing: it would receive no events";
-        EXPECT_NE (windows.pluginWindow(), 0u) << "the faceplate's window is not in the host's window";
+#endif
+        EXPECT_TRUE (windows.pluginWindow()) << "the faceplate's window is not in the host's window";
         close (*vesk, frameClearedFirst);
         EXPECT_EQ (runLoop.registrations(), 0u) << "still registered after the view was removed";
         runLoop.pump (50);
@@ -362,7 +459,9 @@ TEST_F (ViewLifecycle, SeveralViewsAtOnceKeepTheirOwnRegistrations)
     for (const int which : { 1, 0 })
     {
         close (*instances[(size_t) which], which == 0);
+#if ! defined (_WIN32)
         EXPECT_GT (runLoop.registrations(), 0u) << "closing one view took the others' registrations with it";
+#endif
         runLoop.pump (100);
     }
     close (*instances[2], true);
@@ -375,9 +474,7 @@ TEST_F (ViewLifecycle, SeveralViewsAtOnceKeepTheirOwnRegistrations)
 // keyboard focus is in the faceplate or moving away from it, with a fatal X error handler.
 TEST_F (ViewLifecycle, FrameDestroyedAroundRemovalWhileFocusMoves)
 {
-    const auto elsewhere = XCreateSimpleWindow (hostDisplay, DefaultRootWindow (hostDisplay), 0, 0, 50, 50, 0, 0, 0);
-    XMapWindow (hostDisplay, elsewhere);
-    XSync (hostDisplay, False);
+    const auto elsewhere = native::makeTop();
     for (int round = 0; round < 9; ++round)
     {
         SCOPED_TRACE ("round " + std::to_string (round));
@@ -387,8 +484,7 @@ TEST_F (ViewLifecycle, FrameDestroyedAroundRemovalWhileFocusMoves)
         attach (*vesk, windows);
         runLoop.pump (200);
         if (const auto faceplate = windows.pluginWindow())
-            XSetInputFocus (hostDisplay, faceplate, RevertToParent, CurrentTime);
-        XSync (hostDisplay, False);
+            native::focus (faceplate);
         runLoop.pump (30);
 
         switch (round % 3)
@@ -399,7 +495,7 @@ TEST_F (ViewLifecycle, FrameDestroyedAroundRemovalWhileFocusMoves)
                 close (*vesk, round % 2 == 0);
                 break;
             case 1:   // focus moves away and the frame goes at once, before the plug-in has read a thing
-                XSetInputFocus (hostDisplay, elsewhere, RevertToParent, CurrentTime);
+                native::focus (elsewhere);
                 windows.destroy();
                 close (*vesk, true);
                 break;
@@ -412,10 +508,10 @@ TEST_F (ViewLifecycle, FrameDestroyedAroundRemovalWhileFocusMoves)
         EXPECT_EQ (runLoop.registrations(), 0u);
         unload (std::move (vesk));
     }
-    XDestroyWindow (hostDisplay, elsewhere);
-    XSync (hostDisplay, False);
+    native::destroy (elsewhere);
 }
 
+#if ! defined (_WIN32)
 // A user without a mouse: the host gives the plug-in's window the keyboard focus, then only
 // real key presses (the X server's test extension, through xdotool): three times Up on each
 // control and Tab to the next, through all twenty. The host must see the parameters move as
@@ -429,8 +525,7 @@ TEST_F (ViewLifecycle, RealKeysReachEveryControlAndTheHostSeesGestures)
     runLoop.pump (400);
     const auto faceplate = windows.pluginWindow();
     ASSERT_NE (faceplate, 0u);
-    XSetInputFocus (hostDisplay, faceplate, RevertToParent, CurrentTime);
-    XSync (hostDisplay, False);
+    native::focus (faceplate);
     runLoop.pump (300);
     const auto type = [&] (const char* keys) {
         ASSERT_EQ (std::system ((std::string ("xdotool key --delay 30 ") + keys).c_str()), 0) << "xdotool " << keys;
@@ -483,6 +578,7 @@ TEST_F (ViewLifecycle, WindowManagerAtomsExistOnceTheFaceplateIsOpen)
     close (*vesk, true);
     unload (std::move (vesk));
 }
+#endif
 } // namespace
 
 int main (int argc, char** argv)
@@ -494,6 +590,9 @@ int main (int argc, char** argv)
         return 2;
     }
     bundle = juce::File (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]).getFullPathName());
+#if defined (_WIN32)
+    return RUN_ALL_TESTS();
+#else
     hostDisplay = XOpenDisplay (nullptr);
     if (hostDisplay == nullptr)
     {
@@ -504,4 +603,5 @@ int main (int argc, char** argv)
     const int result = RUN_ALL_TESTS();
     XCloseDisplay (hostDisplay);
     return result;
+#endif
 }
