@@ -537,7 +537,11 @@ TEST_F (ViewLifecycle, RealKeysReachEveryControlAndTheHostSeesGestures)
         if (control < 19)
             type ("Tab");
     }
-    runLoop.pump (500);
+    // The keys wait in the plug-in's X queue in order; on a busy machine the last ones may still
+    // be on their way: until every change has come to the host, for ten seconds at the most.
+    for (int waited = 0; waited < 100 && ! (handlerCalls["beginEdit"] >= 17 && handlerCalls["beginEdit"] == handlerCalls["endEdit"]); ++waited)
+        runLoop.pump (100);
+    runLoop.pump (200);
 
     // Where three presses of Up take each control from its default (the levers already up and
     // the glue button stay as they are; MIX is at its top).
