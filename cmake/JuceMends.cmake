@@ -379,6 +379,14 @@ vesk_juce_mend(juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp
     windowState                  = getCreating (display, "_NET_WM_STATE");
     windowStateHidden            = getCreating (display, "_NET_WM_STATE_HIDDEN");]=])
 
+# FLAC: the reader scaled decoded samples up with a left shift of a negative int, undefined
+# behaviour in C++17 (UBSan stops there when vesk-render reads a FLAC). The same bits, shifted
+# as unsigned.
+vesk_juce_mend(juce_audio_formats/codecs/juce_FlacAudioFormat.cpp
+    "FLAC: no left shift of negative samples"
+    [=[                        dest[j] = src[j] << bitsToShift;]=]
+    [=[                        dest[j] = (int) ((unsigned int) src[j] << bitsToShift);]=])
+
 # ------------------------------------------------------------------------------------------
 # Windows only (the Linux build's JUCE is left exactly as above).
 if(WIN32)

@@ -85,6 +85,8 @@ VeskEditor::Facade::Facade (VeskProcessor& p)
 
 VeskEditor::Facade::~Facade()
 {
+    if (auto* window = keyWindow.getComponent())
+        window->removeKeyListener (this);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
 }
 
@@ -117,7 +119,7 @@ void VeskEditor::Facade::setKeyboardInUse (bool inUse)
     if (keyboardInUse == inUse)
         return;
     keyboardInUse = inUse;
-    globalFocusChanged (juce::Component::getCurrentlyFocusedComponent());
+    globalFocusChanged (nullptr);
 }
 
 juce::Component* VeskEditor::Facade::getRingedControl() const
@@ -130,17 +132,41 @@ juce::Component* VeskEditor::Facade::getRingedControl() const
     return focused;
 }
 
-void VeskEditor::Facade::globalFocusChanged (juce::Component* focused)
+void VeskEditor::Facade::parentHierarchyChanged()
 {
-    // The window around the faceplate took the keyboard (a Standalone's window wants it for
-    // itself): pass it on to the first control, so that the keys and Tab work from the start.
-    if (focused != nullptr && focused != this && focused->isParentOf (this) && isShowing())
-        if (auto* first = firstInReadingOrder.getComponent())
-        {
-            first->grabKeyboardFocus();
-            return;   // called again for the control
-        }
+    auto* top = getTopLevelComponent();
+    if (top == keyWindow.getComponent())
+        return;
+    if (auto* before = keyWindow.getComponent())
+        before->removeKeyListener (this);
+    keyWindow = top != this ? top : nullptr;
+    if (auto* now = keyWindow.getComponent())
+        now->addKeyListener (this);
+}
 
+// The window around the faceplate has the keyboard itself (a Standalone's window wants it):
+// the first key that moves between or sets controls puts the first control in charge, so that
+// the keyboard works from the start; every other key goes on as before.
+bool VeskEditor::Facade::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    auto* first = firstInReadingOrder.getComponent();
+    if (first == nullptr || ! isShowing() || (focused != nullptr && (focused == this || isParentOf (focused))))
+        return false;
+    using K = juce::KeyPress;
+    const int code = key.getKeyCode();
+    const bool navigation = code == K::tabKey || code == K::upKey || code == K::downKey || code == K::leftKey
+                            || code == K::rightKey || code == K::pageUpKey || code == K::pageDownKey
+                            || code == K::homeKey || code == K::endKey || code == K::returnKey;
+    if (! navigation)
+        return false;
+    first->grabKeyboardFocus();
+    setKeyboardInUse (true);
+    return code == K::tabKey || first->keyPressed (key);
+}
+
+void VeskEditor::Facade::globalFocusChanged (juce::Component*)
+{
     const auto ringBounds = [] (juce::Component* c) {
         return dynamic_cast<accessible::Focusable*> (c)->focusRing().getBounds().getSmallestIntegerContainer().expanded (3) + c->getPosition();
     };

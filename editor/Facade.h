@@ -23,7 +23,8 @@
 class VeskEditor::Facade : public juce::Component,
                            public juce::TooltipClient,
                            public accessible::FocusRingHost,
-                           private juce::FocusChangeListener
+                           private juce::FocusChangeListener,
+                           private juce::KeyListener
 {
 public:
     explicit Facade (VeskProcessor&);
@@ -33,6 +34,7 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void parentHierarchyChanged() override;
 
     void setKeyboardInUse (bool inUse) override;
     bool isKeyboardInUse() const noexcept { return keyboardInUse; }
@@ -67,6 +69,7 @@ private:
     void addLevers();
     void setReadingOrder();
     void globalFocusChanged (juce::Component* focused) override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void describeIndicators (bool active, bool autoGainOn, bool listening);
 
     // The status line as a screen reader reads it: an element over the strip, taking no clicks.
@@ -106,6 +109,7 @@ private:
     bool keyboardInUse = false;
     juce::Component::SafePointer<juce::Component> ringedArea;
     juce::Component::SafePointer<juce::Component> firstInReadingOrder;   // MODEL
+    juce::Component::SafePointer<juce::Component> keyWindow;             // the window it listens to
     float glowState = 0.4f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Facade)
