@@ -38,7 +38,13 @@ protected:
         window.setContentNonOwned (editor.get(), true);
         window.setVisible (true);
         window.toFront (true);
-        settle();
+        // The window must be on the screen and have the keyboard before a control can take it;
+        // on a busy machine the X server takes its time (five seconds at the most).
+        for (int i = 0; i < 100 && ! (editor->getPeer() != nullptr && editor->getPeer()->isFocused()); ++i)
+        {
+            window.toFront (true);
+            settle();
+        }
     }
     ~KeyboardAccess() override
     {
@@ -60,8 +66,11 @@ protected:
 
     void focus (juce::Component& c)
     {
-        c.grabKeyboardFocus();
-        settle();
+        for (int i = 0; i < 50 && ! c.hasKeyboardFocus (false); ++i)
+        {
+            c.grabKeyboardFocus();
+            settle();
+        }
         ASSERT_TRUE (c.hasKeyboardFocus (false)) << c.getTitle() << " cannot take the keyboard focus";
     }
 

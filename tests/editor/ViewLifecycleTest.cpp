@@ -475,11 +475,19 @@ TEST_F (ViewLifecycle, SeveralViewsAtOnceKeepTheirOwnRegistrations)
 TEST_F (ViewLifecycle, FrameDestroyedAroundRemovalWhileFocusMoves)
 {
     const auto elsewhere = native::makeTop();
+    // One plug-in instance for every round (the module's unloading is the other tests' part):
+    // a new view each time, as a host opens the faceplate again.
+    auto vesk = load();
+    ASSERT_NE (vesk->view, nullptr);
     for (int round = 0; round < 9; ++round)
     {
         SCOPED_TRACE ("round " + std::to_string (round));
-        auto vesk = load();
-        ASSERT_NE (vesk->view, nullptr);
+        if (round > 0)
+        {
+            vesk->view->release();
+            vesk->view = vesk->vesk->controller().createView (Vst::ViewType::kEditor);
+            ASSERT_NE (vesk->view, nullptr);
+        }
         HostWindows windows;
         attach (*vesk, windows);
         runLoop.pump (200);
@@ -506,8 +514,8 @@ TEST_F (ViewLifecycle, FrameDestroyedAroundRemovalWhileFocusMoves)
         }
         runLoop.pump (100);
         EXPECT_EQ (runLoop.registrations(), 0u);
-        unload (std::move (vesk));
     }
+    unload (std::move (vesk));
     native::destroy (elsewhere);
 }
 
