@@ -69,6 +69,7 @@ VeskEditor::Facade::Facade (VeskProcessor& p)
     statusReader.setBounds (StatusLine::area());
     addAndMakeVisible (statusReader);
     setReadingOrder();
+    describeIndicators();
     announce = [] (const juce::String& text)
     {
         juce::AccessibilityHandler::postAnnouncement (text, juce::AccessibilityHandler::AnnouncementPriority::high);
@@ -190,21 +191,32 @@ void VeskEditor::Facade::paintOverChildren (juce::Graphics& g)
 
 void VeskEditor::Facade::mouseDown (const juce::MouseEvent&) { setKeyboardInUse (false); }
 
-void VeskEditor::Facade::describeIndicators (bool active, bool autoGainOn, bool listening)
+// The indicators' words for a screen reader, made when one asks, from what they show.
+void VeskEditor::Facade::describeIndicators()
 {
     const auto text = [] (const char* s) { return juce::String::fromUTF8 (s); };
-    inLamp.setStateText (active ? text ("allumé : en circuit (IN)") : text ("éteint : hors circuit (OUT)"));
-    autoGainLamp.setStateText (! autoGainOn ? text ("éteint : auto gain arrêté")
-                                            : listening ? text ("clignote : l’auto gain écoute")
-                                                        : text ("allumé : auto gain en place"));
-    const auto title = text ("VU-mètre : ") + VuMetre::legendFor (vuMeter.getMode());
-    if (title != vuMeter.getTitle())
-    {
-        vuMeter.setTitle (title);
-        accessible::notifyTitleChanged (vuMeter);
-    }
-    vuMeter.setReadingText (! active && vuMeter.getMode() <= 0 ? text ("hors circuit (OUT)")
-                                                                : numtext::withSign (vuMeter.getReading()) + " dB");
+    inLamp.describeWith ([this, text] {
+        return inLamp.getLevel() > 0.5f ? text ("allumé : en circuit (IN)") : text ("éteint : hors circuit (OUT)");
+    });
+    autoGainLamp.describeWith ([this, text] {
+        return agcValue->load() <= 0.5f ? text ("éteint : auto gain arrêté")
+             : processor.engine.autoGainListening.load() ? text ("clignote : l’auto gain écoute")
+                                                         : text ("allumé : auto gain en place");
+    });
+    vuMeter.describeWith ([this, text] {
+        return ! vuMeter.isActive() && vuMeter.getMode() <= 0 ? text ("hors circuit (OUT)")
+                                                              : numtext::withSign (vuMeter.getReading()) + " dB";
+    });
+}
+
+// The meter's name says what it shows; it changes only with METER.
+void VeskEditor::Facade::retitleMeter()
+{
+    if (vuMeter.getMode() == titledMeterMode)
+        return;
+    titledMeterMode = vuMeter.getMode();
+    vuMeter.setTitle (juce::String::fromUTF8 ("VU-mètre : ") + VuMetre::legendFor (titledMeterMode));
+    accessible::notifyTitleChanged (vuMeter);
 }
 
 VeskEditor::Facade::StatusReader::StatusReader (const StatusLine& l) : line (l) {}
@@ -297,7 +309,7 @@ void VeskEditor::Facade::refresh()
         autoGainLamp.setLevel (autoGainLevel);
 
     valveWindow.advanceGlow (driveValue->load(), outputDb, active, tickCount, glowState);
-    describeIndicators (active, autoGainOn, listening);
+    retitleMeter();
 
     glueButton.refresh();
 

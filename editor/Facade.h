@@ -70,7 +70,8 @@ private:
     void setReadingOrder();
     void globalFocusChanged (juce::Component* focused) override;
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
-    void describeIndicators (bool active, bool autoGainOn, bool listening);
+    void describeIndicators();
+    void retitleMeter();
 
     // The status line as a screen reader reads it: an element over the strip, taking no clicks.
     class StatusReader : public juce::Component
@@ -106,6 +107,7 @@ private:
     StatusReader statusReader { statusLine };
     int tickCount = 0;
     int shownGlueState = 0;
+    int titledMeterMode = -1;
     bool keyboardInUse = false;
     juce::Component::SafePointer<juce::Component> ringedArea;
     juce::Component::SafePointer<juce::Component> firstInReadingOrder;   // MODEL

@@ -88,18 +88,18 @@ void BoutonAuto::refresh()
     const bool unchanged = newLabel == label && state == shownState
                            && std::abs (progress - shownProgress) <= 0.004f;
     // While busy the glow pulses, so the button repaints on every tick.
+    if (newLabel != label || state != shownState)
+    {
+        // What a press will do changes only with the state and the label (CALCUL… waits).
+        setTitle (accessibleTitleFor (state, showsCalcul (newLabel)));
+        accessible::notifyTitleChanged (*this);
+    }
     if (! unchanged || busy)
     {
         label = newLabel;
         shownState = state;
         shownProgress = progress;
         repaint();
-        const auto title = accessibleTitleFor (state, showsCalcul (label));
-        if (title != getTitle())
-        {
-            setTitle (title);
-            accessible::notifyTitleChanged (*this);
-        }
     }
 
     if (message != shownMessage)

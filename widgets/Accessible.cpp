@@ -18,14 +18,6 @@ std::unique_ptr<juce::AccessibilityHandler> indicatorHandler (juce::Component& c
                                       juce::AccessibilityHandler::Interfaces { std::make_unique<ReadOnlyText> (std::move (text)) });
 }
 
-void setIndicatorText (juce::Component& c, juce::String& current, const juce::String& text)
-{
-    if (text == current)
-        return;
-    current = text;
-    notifyValueChanged (c);
-}
-
 void notifyValueChanged (juce::Component& c)
 {
     if (auto* handler = c.getAccessibilityHandler())

@@ -40,9 +40,6 @@ private:
 std::unique_ptr<juce::AccessibilityHandler> indicatorHandler (juce::Component& c, juce::SettableTooltipClient& tooltip,
                                                                juce::AccessibilityRole role, std::function<juce::String()> text);
 
-// Sets an indicator's text and tells the screen reader when it changes.
-void setIndicatorText (juce::Component& c, juce::String& current, const juce::String& text);
-
 // Tells the screen reader that what a component shows has changed, if one is listening.
 void notifyValueChanged (juce::Component&);
 void notifyTitleChanged (juce::Component&);

@@ -10,13 +10,13 @@ void Voyant::setLevel (float newLevel)
 {
     level = newLevel;
     repaint();
+    accessible::notifyValueChanged (*this);
 }
-
-void Voyant::setStateText (const juce::String& text) { accessible::setIndicatorText (*this, stateText, text); }
 
 std::unique_ptr<juce::AccessibilityHandler> Voyant::createAccessibilityHandler()
 {
-    return accessible::indicatorHandler (*this, *this, juce::AccessibilityRole::image, [this] { return stateText; });
+    return accessible::indicatorHandler (*this, *this, juce::AccessibilityRole::image,
+                                         [this] { return description ? description() : juce::String(); });
 }
 
 void Voyant::paint (juce::Graphics& g)

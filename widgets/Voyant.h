@@ -12,9 +12,9 @@ public:
     void setLevel (float newLevel);
     float getLevel() const noexcept { return level; }
 
-    // What a screen reader reads of the lamp ("allumé", "éteint", ...), set by its owner.
-    void setStateText (const juce::String& text);
-    const juce::String& getStateText() const noexcept { return stateText; }
+    // What a screen reader reads of the lamp ("allumé", "éteint", ...): its owner words it,
+    // when a screen reader asks.
+    void describeWith (std::function<juce::String()> describe) { description = std::move (describe); }
 
     void paint (juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
@@ -22,7 +22,7 @@ public:
 private:
     const juce::Colour colour;
     float level = 0.0f;
-    juce::String stateText;
+    std::function<juce::String()> description;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Voyant)
 };

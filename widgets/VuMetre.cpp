@@ -34,11 +34,10 @@ VuMetre::VuMetre()
     setInterceptsMouseClicks (false, false);
 }
 
-void VuMetre::setReadingText (const juce::String& text) { accessible::setIndicatorText (*this, readingText, text); }
-
 std::unique_ptr<juce::AccessibilityHandler> VuMetre::createAccessibilityHandler()
 {
-    return accessible::indicatorHandler (*this, *this, juce::AccessibilityRole::progressBar, [this] { return readingText; });
+    return accessible::indicatorHandler (*this, *this, juce::AccessibilityRole::progressBar,
+                                         [this] { return description ? description() : juce::String(); });
 }
 
 juce::String VuMetre::legendFor (int mode)

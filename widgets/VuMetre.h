@@ -31,16 +31,15 @@ public:
     bool isActive() const noexcept { return active; }
     int getMode() const noexcept { return mode; }
 
-    // What a screen reader reads of the meter: what it shows and its reading, as its owner
-    // words it ("−2,3 dB").
-    void setReadingText (const juce::String& text);
-    const juce::String& getReadingText() const noexcept { return readingText; }
+    // What a screen reader reads of the meter's reading ("−2,3 dB"): its owner words it, when a
+    // screen reader asks (the needle moves on every tick; nothing is worded for nobody).
+    void describeWith (std::function<juce::String()> describe) { description = std::move (describe); }
 
     void paint (juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    juce::String readingText;
+    std::function<juce::String()> description;
     int mode = 0;
     float reading = -60.0f;
     bool active = true;

@@ -44,7 +44,7 @@ def curves(path, key, x, y):
 
 
 def label(name):
-    return name.replace("-", "\u2212").replace(".", ",").replace(" s", "\u00a0s").replace("1,5\u00a0s", "1,5\u00a0s")
+    return name.replace("-", "\u2212").replace(".", ",").replace(" s", "\u00a0s")
 
 
 def static_curves(data, out):
@@ -130,28 +130,24 @@ def harmonics(data, out):
     fig.savefig(os.path.join(out, "harmonics.png"))
 
 
-def responses(data, out):
+def response(data, out, name, key, value, prefix, title, ylabel, xmax):
+    """One family of curves against frequency, on a log axis."""
     fig, ax = plt.subplots(figsize=(6, 3.4))
-    for i, (n, (f, g)) in enumerate(curves(os.path.join(data, "tone.tsv"), "tone", "frequency_hz", "gain_db").items()):
-        ax.semilogx(f, g, color=COLOURS[i], linewidth=1.6, label="TONE " + label(n))
-    ax.set_title("TONE : réponse en fréquence")
-    ax.set_xlabel("Fréquence (Hz)")
-    ax.set_ylabel("Gain (dB)")
-    ax.set_xlim(20, 20000)
+    for i, (n, (f, g)) in enumerate(curves(os.path.join(data, name + ".tsv"), key, "frequency_hz", value).items()):
+        ax.semilogx(f, g, color=COLOURS[i % len(COLOURS)], linewidth=1.6, label=prefix + label(n))
+    ax.set_title(title)
+    ax.set_xlabel("Fréquence (Hz)" if name == "tone" else "Fréquence du sinus (Hz)")
+    ax.set_ylabel(ylabel)
+    ax.set_xlim(20, xmax)
     ax.legend(fontsize=8, ncol=2)
     frenchify(ax)
-    fig.savefig(os.path.join(out, "tone.png"))
+    fig.savefig(os.path.join(out, name + ".png"))
 
-    fig, ax = plt.subplots(figsize=(6, 3.4))
-    for i, (n, (f, g)) in enumerate(curves(os.path.join(data, "schpf.tsv"), "schpf", "frequency_hz", "gr_db").items()):
-        ax.semilogx(f, g, color=COLOURS[i % len(COLOURS)], linewidth=1.6, label="SC HPF " + n)
-    ax.set_title("SC HPF : ce que le compresseur entend (sinus à \u221212 dB, COMPRESS 6)")
-    ax.set_xlabel("Fréquence du sinus (Hz)")
-    ax.set_ylabel("Réduction de gain (dB)")
-    ax.set_xlim(20, 2000)
-    ax.legend(fontsize=8, ncol=2)
-    frenchify(ax)
-    fig.savefig(os.path.join(out, "schpf.png"))
+
+def responses(data, out):
+    response(data, out, "tone", "tone", "gain_db", "TONE ", "TONE : réponse en fréquence", "Gain (dB)", 20000)
+    response(data, out, "schpf", "schpf", "gr_db", "SC HPF ",
+             "SC HPF : ce que le compresseur entend (sinus à \u221212 dB, COMPRESS 6)", "Réduction de gain (dB)", 2000)
 
 
 def glue(data, out):

@@ -204,14 +204,7 @@ public:
     tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
     {
         record.call ("unregisterEventHandler");
-        const auto before = handlers.size();
-        handlers.erase (std::remove_if (handlers.begin(), handlers.end(), [&] (const auto& h) {
-                            if (h.handler != handler)
-                                return false;
-                            handler->release();
-                            return true;
-                        }), handlers.end());
-        return handlers.size() < before ? kResultTrue : kInvalidArgument;
+        return dropAll (handlers, handler);
     }
     tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
     {
@@ -225,14 +218,7 @@ public:
     tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
     {
         record.call ("unregisterTimer");
-        const auto before = timers.size();
-        timers.erase (std::remove_if (timers.begin(), timers.end(), [&] (const auto& t) {
-                          if (t.handler != handler)
-                              return false;
-                          handler->release();
-                          return true;
-                      }), timers.end());
-        return timers.size() < before ? kResultTrue : kInvalidArgument;
+        return dropAll (timers, handler);
     }
 
     size_t registrations() const { return handlers.size() + timers.size(); }
@@ -273,6 +259,20 @@ private:
     using clock = std::chrono::steady_clock;
     struct Handler { Linux::IEventHandler* handler; int fd; };
     struct Timer { Linux::ITimerHandler* handler; clock::duration interval; clock::time_point last; };
+
+    // Takes every registration of a handler off, releasing the reference each one held.
+    template <typename Entries, typename HandlerType>
+    static tresult dropAll (Entries& entries, HandlerType* handler)
+    {
+        const auto before = entries.size();
+        entries.erase (std::remove_if (entries.begin(), entries.end(), [&] (const auto& e) {
+                           if (e.handler != handler)
+                               return false;
+                           handler->release();
+                           return true;
+                       }), entries.end());
+        return entries.size() < before ? kResultTrue : kInvalidArgument;
+    }
 
     Record& record;
     uint32 references = 1;
