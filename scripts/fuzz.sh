@@ -5,11 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 bash scripts/setup.sh --release
-command -v clang++ >/dev/null || { echo "clang++ is missing"; exit 1; }
-build_dir=${VESK_FUZZ_BUILD_DIR:-build-fuzz}
-CC=clang CXX=clang++ cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_FUZZ=ON \
-    -DVESK_BUILD_BENCHMARKS=OFF > /dev/null
-cmake --build "$build_dir" --target vesk_FuzzState vesk_FuzzParameterText -j"$(nproc)"
+# The AddressSanitizer build folder, which the sanitized suite shares (scripts/instrumented-build.sh).
+build_dir=build-address
+bash scripts/instrumented-build.sh address vesk_FuzzState vesk_FuzzParameterText
 for target in FuzzState:state FuzzParameterText:text; do
     name=${target%%:*}; corpus=${target##*:}
     work="$build_dir/corpus-$corpus"

@@ -7,11 +7,10 @@ cd "$(dirname "$0")/.."
 kind=${1:?address or thread}
 bash scripts/setup.sh --release
 build_dir=build-$kind
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_SANITIZE="$kind" -DVESK_BUILD_BENCHMARKS=OFF > /dev/null
 if [ "$kind" = thread ]; then
-    cmake --build "$build_dir" --target vesk_concurrency_tests -j"$(nproc)"
+    bash scripts/instrumented-build.sh thread vesk_concurrency_tests
 else
-    cmake --build "$build_dir" -j"$(nproc)"
+    bash scripts/instrumented-build.sh address   # the fuzzers' folder too (scripts/fuzz.sh)
 fi
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1
