@@ -283,22 +283,30 @@ XWindowSystemUtilities::ScopedXLock::~ScopedXLock()
         if (auto* d = xWindow->getDisplay())
             X11Symbols::getInstance()->xUnlockDisplay (d);
 }]=]
-    [=[namespace OwnConnectionErrors
+    [=[// One handler for the whole process, in place while any thread is inside a ScopedXLock:
+// the host's thread and JUCE's own message thread can both be (a host may call the plug-in
+// while JUCE's thread runs), so the count is shared and guarded, and what the handler reads
+// is atomic.
+namespace OwnConnectionErrors
 {
-    static thread_local int depth = 0;
-    static XErrorHandler outerHandler = nullptr;
-    static ::Display* ownDisplay = nullptr;
+    static std::mutex installing;
+    static int depth = 0;
+    static std::atomic<XErrorHandler> outerHandler { nullptr };
+    static std::atomic<::Display*> ownDisplay { nullptr };
 
     static int handler (::Display* d, XErrorEvent* event)
     {
-        if (d == ownDisplay)
+        if (d == ownDisplay.load())
             return 0;
 
-        return outerHandler != nullptr ? outerHandler (d, event) : 0;
+        const auto outer = outerHandler.load();
+        return outer != nullptr ? outer (d, event) : 0;
     }
 
     static void enter (::Display* d)
     {
+        const std::lock_guard<std::mutex> lock (installing);
+
         if (depth++ > 0)
             return;
 
@@ -308,11 +316,12 @@ XWindowSystemUtilities::ScopedXLock::~ScopedXLock()
 
     static void leave()
     {
+        const std::lock_guard<std::mutex> lock (installing);
+
         if (--depth > 0)
             return;
 
-        X11Symbols::getInstance()->xSetErrorHandler (outerHandler);
-        outerHandler = nullptr;
+        X11Symbols::getInstance()->xSetErrorHandler (outerHandler.exchange (nullptr));
     }
 }
 

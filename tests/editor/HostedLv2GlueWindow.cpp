@@ -194,6 +194,10 @@ int main (int argc, char* argv[])
         applied = hostValues (*instance) != before;
     }
     std::cout << "window opened again: the glue's settings " << (applied ? "reached" : "did not reach") << " the host\n";
+    // JUCE's LV2 hosting shows what the UI wrote as soon as a block has read it, but writes it
+    // into the ports, which are what it saves, only with the block after: the session is saved
+    // once the host has played on, as any host does while its session is open.
+    pump (50);
     ok = ok && applied && reopenedSoundsTheSame (host, *instance, "window opened again");
 
     window.clearContentComponent();
