@@ -39,7 +39,16 @@ public:
         startTimer (20);
     }
 
-    ~AudioThreadParameterChanges() override { stopTimer(); }
+    // The host destroys the component on a thread of its own, and on Linux, with no editor
+    // open, the message thread is the plug-in's own and may be inside timerCallback at that
+    // moment, writing the pending flags that are about to be freed (the heap was corrupted
+    // that way when a host closed the faceplate and unloaded the plug-in). The timer stops
+    // with the message thread held: once this returns, no callback runs or can start.
+    ~AudioThreadParameterChanges() override
+    {
+        const MessageManagerLock mmLock;
+        stopTimer();
+    }
 
     void set (AudioProcessorParameter& param, float newValue)
     {
