@@ -15,7 +15,9 @@ case $kind in
     thread) compilers=(); options=(-DVESK_SANITIZE=thread) ;;
     *) echo "instrumented-build.sh: address or thread" >&2; exit 2 ;;
 esac
-command -v clang++ > /dev/null || { echo "clang++ is missing (bash scripts/setup.sh --release)" >&2; exit 1; }
+if [ "$kind" = address ]; then
+    command -v clang++ > /dev/null || { echo "clang++ is missing (bash scripts/setup.sh --release)" >&2; exit 1; }
+fi
 env "${compilers[@]}" cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" \
     -DVESK_BUILD_BENCHMARKS=OFF > /dev/null
 if [ $# -gt 0 ]; then

@@ -18,9 +18,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 # Left out: the real-window checks (a host program and X tools that are not instrumented
-# run in them), and FLAC reading, where JUCE's decoder shifts negative samples left, which
-# UBSan reports in JUCE's own code.
-skip='_window$|^Render\.ReadsFlacAndAiffToo$'
+# run in them). FLAC reading runs too: JUCE's left shift of negative samples, which UBSan
+# reported, is mended (cmake/JuceMends.cmake).
+skip='_window$'
 if [ "$kind" = thread ]; then
     ctest --test-dir "$build_dir" --output-on-failure -L concurrency
 else
