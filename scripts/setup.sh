@@ -31,10 +31,11 @@ if [ "$tier" = --test ] || [ "$tier" = --release ]; then
         liblilv-dev lilv-utils lv2file ecasound
     )
 fi
-# The release checks, and the compressors the benchmarks time Vesk beside.
+# The release checks, the window manager Ardour's interface runs under, and the compressors
+# the benchmarks time Vesk beside.
 if [ "$tier" = --release ]; then
     packages+=(
-        lintian appstream desktop-file-utils devscripts
+        lintian appstream desktop-file-utils devscripts openbox wmctrl
         clang libclang-rt-14-dev valgrind
         lsp-plugins-lv2 python3-matplotlib
     )

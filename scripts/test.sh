@@ -21,7 +21,10 @@ if [ "${1:-}" = --release ]; then
     stage bash scripts/setup.sh --release
     stage bash scripts/build.sh
     stage cmake --build "$build_dir" -j"$(nproc)" --target benchmarks
-    stage ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" -L release
+    # Two slots per core and two more: a check that keeps a core busy takes two (PROCESSORS 2),
+    # one that mostly waits (on Wine, a window, Ardour's interface) one, so the waiting ones run
+    # beside work instead of leaving a core idle. The three builds take every core, alone.
+    stage ctest --test-dir "$build_dir" --output-on-failure -j$(( 2 * $(nproc) + 2 )) -L release
     stage bash scripts/fuzz.sh 30
     stage bash scripts/sanitize.sh address
     stage bash scripts/sanitize.sh thread
