@@ -286,8 +286,7 @@ def main():
             window = wait("faceplate window (open %d)" % n, plugin_windows, STEP_SECONDS, alive)[0]
             wait("drawn faceplate (open %d)" % n, lambda: drawn(env, window), STEP_SECONDS, alive)
             # A click on the faceplate's bare plate, left of its controls, as a user touches it
-            # before closing: the faceplate has the keyboard focus, and closing its window
-            # takes the focus from it while the window manager's frame goes.
+            # before closing: the faceplate has the pointer's events when its window goes.
             x, y, width, height = geometry(env, window)
             subprocess.run(["xdotool", "mousemove", str(x + width // 50), str(y + height * 11 // 20),
                             "click", "1"], env=env)
