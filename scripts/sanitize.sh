@@ -24,5 +24,8 @@ skip='_window$'
 if [ "$kind" = thread ]; then
     ctest --test-dir "$build_dir" --output-on-failure -L concurrency
 else
-    ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" -E "$skip"
+    resources=$(realpath -m "$build_dir")/test-resources.json
+    bash scripts/test-resources.sh "$resources"
+    ctest --test-dir "$build_dir" --output-on-failure -j$(( $(nproc) + 2 )) \
+          --resource-spec-file "$resources" -E "$skip"
 fi

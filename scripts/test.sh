@@ -10,6 +10,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${VESK_BUILD_DIR:-build}
+# ctest runs two tests more than cores, with the cores as a resource that the busy tests ask
+# for (scripts/test-resources.sh), so the tests that mostly wait run beside the work.
+resources=$(realpath -m "$build_dir")/test-resources.json
+jobs=$(( $(nproc) + 2 ))
 stage() {
     local begin=$SECONDS
     echo "== $*"
@@ -21,15 +25,14 @@ if [ "${1:-}" = --release ]; then
     stage bash scripts/setup.sh --release
     stage bash scripts/build.sh
     stage cmake --build "$build_dir" -j"$(nproc)" --target benchmarks
-    # Two slots per core and two more: a check that keeps a core busy takes two (PROCESSORS 2),
-    # one that mostly waits (on Wine, a window, Ardour's interface) one, so the waiting ones run
-    # beside work instead of leaving a core idle. The three builds take every core, alone.
-    stage ctest --test-dir "$build_dir" --output-on-failure -j$(( 2 * $(nproc) + 2 )) -L release
+    bash scripts/test-resources.sh "$resources"
+    stage ctest --test-dir "$build_dir" --output-on-failure -j$jobs --resource-spec-file "$resources" -L release
     stage bash scripts/fuzz.sh 30
     stage bash scripts/sanitize.sh address
     stage bash scripts/sanitize.sh thread
 else
     stage bash scripts/setup.sh --test
     stage bash scripts/build.sh
-    stage ctest --test-dir "$build_dir" --output-on-failure -j"$(nproc)" -LE release
+    bash scripts/test-resources.sh "$resources"
+    stage ctest --test-dir "$build_dir" --output-on-failure -j$jobs --resource-spec-file "$resources" -LE release
 fi
