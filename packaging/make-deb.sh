@@ -32,7 +32,9 @@ export LC_ALL=C.UTF-8 TZ=UTC
 stage="$out/.make-deb.$$"
 rm -rf "$stage" && mkdir "$stage"
 trap 'rm -rf "$stage"' EXIT
-(cd "$build_dir" && cpack -G DEB -B "$stage" > "$stage/cpack.log" 2>&1) || {
+# One writer at a time in the build folder: CPack brings it up to date first, and a cross
+# build run beside it by the tests builds there too (scripts/cross-*.sh hold the same lock).
+(cd "$build_dir" && flock .host-build.lock cpack -G DEB -B "$stage" > "$stage/cpack.log" 2>&1) || {
     cat "$stage/cpack.log" >&2; echo "make-deb.sh: cpack failed" >&2; exit 1; }
 deb=$(ls "$stage"/vesk_*.deb)
 

@@ -30,7 +30,8 @@ command -v aarch64-linux-gnu-g++ > /dev/null || {
 if [ ! -f "$host_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$host_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
 fi
-cmake --build "$host_dir" -j"$(nproc)" --target Vesk_LV2 vesk_presets
+# Held under a lock: the Windows cross build, run beside this one by the tests, builds there too.
+flock "$host_dir/.host-build.lock" cmake --build "$host_dir" -j"$(nproc)" --target Vesk_LV2 vesk_presets
 
 juce_dir=$(ls -d /usr/lib/"$(dpkg-architecture -qDEB_BUILD_MULTIARCH)"/cmake/JUCE-* 2> /dev/null | sort -V | tail -1)
 [ -n "$juce_dir" ] || { echo "cross-arm64.sh: JUCE's CMake package is missing (juce-modules-source)" >&2; exit 1; }

@@ -38,7 +38,8 @@ command -v x86_64-w64-mingw32-g++-posix > /dev/null || {
 if [ ! -f "$host_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$host_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF > /dev/null
 fi
-cmake --build "$host_dir" -j"$(nproc)" --target vesk_presets
+# Held under a lock: the arm64 cross build, run beside this one by the tests, builds there too.
+flock "$host_dir/.host-build.lock" cmake --build "$host_dir" -j"$(nproc)" --target vesk_presets
 
 # The libraries Debian has no MinGW build of, built once, statically, into $deps/prefix:
 # GoogleTest (for the Windows test programs) from the googletest package's sources, FreeType
