@@ -10,10 +10,17 @@ With a dummy JACK server of its own (jackd -d dummy, named so that it meets no o
  3. Without a server, Vesk still starts (its window appears) from the same settings, as it
     does with fresh settings, and keeps the JACK choice for the next start.
 
+JACK 2 names a client's socket after the client and the user alone, not the server
+(/dev/shm/jack_<client>_<uid>_0; editor.lv2_window takes the same lock): two of these checks at once on one machine (two clones'
+suites side by side) would take each other's "Vesk" and "JuceJackDummy" sockets, and a
+client would fail to open. So the check holds a machine-wide lock while it runs.
+
 usage: jack_standalone.py VESK_EXECUTABLE TONE_CLIENT WORK_DIR
 """
+import fcntl
 import os
 import shutil
+import tempfile
 import signal
 import subprocess
 import sys
@@ -156,6 +163,8 @@ def run_with_jack(label, expect_ports_seconds=30):
     return levels
 
 
+one_at_a_time = open(os.path.join(tempfile.gettempdir(), f"vesk-jack-check-{os.getuid()}.lock"), "w")
+fcntl.flock(one_at_a_time, fcntl.LOCK_EX)
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 seed_x_atoms()
