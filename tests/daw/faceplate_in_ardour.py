@@ -29,7 +29,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from run_suite import ARDOUR_LUA, VST3_SCANNER  # noqa: E402
+from run_suite import ARDOUR_LUA, ardour_home  # noqa: E402
 
 SESSION = "faceplate"
 MAIN_TITLE = SESSION + " - Ardour"
@@ -95,10 +95,14 @@ def active(env):
     return int(text) if text.isdigit() else 0
 
 
+def screen_dump(env):
+    """The whole screen as xwd writes it."""
+    return subprocess.run(["xwd", "-root", "-silent"], env=env, stdout=subprocess.PIPE, check=True).stdout
+
+
 def screen(env):
     """The whole screen as (width, height, rgb bytes), through xwd and netpbm."""
-    xwd = subprocess.run(["xwd", "-root", "-silent"], env=env, stdout=subprocess.PIPE, check=True).stdout
-    ppm = subprocess.run(["xwdtopnm"], input=xwd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+    ppm = subprocess.run(["xwdtopnm"], input=screen_dump(env), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                          check=True).stdout
     fields, at = [], 0
     while len(fields) < 4:          # P6, width, height, maximum, each after white space
@@ -114,7 +118,7 @@ def screen(env):
 
 def save_screen(env, path):
     with open(path, "wb") as f:
-        f.write(subprocess.run(["xwd", "-root", "-silent"], env=env, stdout=subprocess.PIPE).stdout)
+        f.write(screen_dump(env))
 
 
 def ruddy(r, g, b):
@@ -195,16 +199,8 @@ def prepare_home(root, fmt, work):
         f.write(CONFIG)
     with open(os.path.join(config, "ui_config"), "w") as f:
         f.write(UI_CONFIG)
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
-               LV2_PATH=os.path.join(root, "usr/lib/lv2"))
-    os.makedirs(env["XDG_DATA_HOME"])
-    if fmt == "VST3":
-        os.makedirs(os.path.join(home, ".vst3"))
-        os.symlink(os.path.join(root, "usr/lib/vst3/Vesk.vst3"), os.path.join(home, ".vst3/Vesk.vst3"))
-        subprocess.run([VST3_SCANNER, "-f", os.path.join(home, ".vst3/Vesk.vst3")],
-                       env=dict(env, LD_LIBRARY_PATH="/usr/lib/ardour7"), stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=120)
+    env, _ = ardour_home(home, root, fmt)
+    os.makedirs(env["XDG_DATA_HOME"])     # GTK keeps its recently used files there
     return env
 
 

@@ -236,6 +236,25 @@ def saved_states(session_dir, snapshot_file):
 
 
 # ---------------------------------------------------------------- running Ardour
+def ardour_home(home, root, fmt):
+    """The environment of an Ardour whose home is HOME. Ardour looks in ~/.vst3 and along
+    LV2_PATH; both lead into the installed tree ROOT only. For the VST3, the bundle is linked
+    into ~/.vst3 and scanned into Ardour's cache there (without a display: the scanner loads the
+    plug-in). Returns the environment and the scanner's exit status (None for the LV2)."""
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
+               LV2_PATH=os.path.join(root, "usr/lib/lv2"))
+    if fmt != "VST3":
+        return env, None
+    bundle = os.path.join(home, ".vst3/Vesk.vst3")
+    os.makedirs(os.path.dirname(bundle), exist_ok=True)
+    os.symlink(os.path.join(root, "usr/lib/vst3/Vesk.vst3"), bundle)
+    scanner_env = {k: v for k, v in env.items() if k != "DISPLAY"}
+    scan = subprocess.run([VST3_SCANNER, "-f", bundle], env=dict(scanner_env, LD_LIBRARY_PATH="/usr/lib/ardour7"),
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+    return env, scan.returncode
+
+
 def run_ardour(phase, fmt, env, work, session, out, log, must_finish=True, **extra):
     """Runs one phase of vesk-in-ardour.lua and returns the facts it printed. A call the
     script announced with "await" that has not returned AWAIT_SECONDS later, or a run longer
@@ -522,20 +541,15 @@ def main():
         with open(os.path.join(home, ".config/ardour7/export", name), "w", encoding="utf-8") as target:
             target.write(text)
 
-    # Ardour looks in ~/.vst3 and along LV2_PATH; both point into the installed tree only.
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-               XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_DATA_HOME=os.path.join(home, ".local/share"),
-               LV2_PATH=lv2, VESK_BLOCK=str(args.block), VESK_SECONDS=str(args.seconds))
+    env, scanned = ardour_home(home, root, fmt)
+    env.update(VESK_BLOCK=str(args.block), VESK_SECONDS=str(args.seconds))
     env.pop("DISPLAY", None)
     if fmt == "VST3":
-        os.makedirs(os.path.join(home, ".vst3/presets/Corvale"))
-        os.symlink(vst3, os.path.join(home, ".vst3/Vesk.vst3"))
+        log("VST3 scan: exit %d" % scanned)
         # Ardour looks for a VST3 plug-in's presets in ~/.vst3/presets/<vendor>/<name> and
         # /usr/share/vst3/presets/<vendor>/<name>: the first leads to the installed folder.
+        os.makedirs(os.path.join(home, ".vst3/presets/Corvale"))
         os.symlink(os.path.join(root, "usr/share/vst3/presets/Corvale/Vesk"), os.path.join(home, ".vst3/presets/Corvale/Vesk"))
-        scan = subprocess.run([VST3_SCANNER, "-f", os.path.join(home, ".vst3/Vesk.vst3")], env=dict(env, LD_LIBRARY_PATH="/usr/lib/ardour7"),
-                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
-        log("VST3 scan: exit %d" % scan.returncode)
 
     failures = []
 
