@@ -3,7 +3,7 @@
 find_program(VESK_CCACHE ccache)
 if(VESK_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
-        CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime ${VESK_CCACHE})
+        CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime,pch_defines ${VESK_CCACHE})
     set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one instrumented build folder, build-KIND:
-#   bash scripts/instrumented-build.sh address [TARGET...]   clang, ASan + UBSan, and the
+#   bash scripts/instrumented-build.sh address [TARGET...]   clang, ASan + UBSan (JUCE's headers
+#        precompiled, cmake/PrecompiledJuce.cmake), and the
 #        fuzzers: the sanitized suite (scripts/sanitize.sh) and the fuzzers
 #        (scripts/fuzz.sh) share it, so the project is compiled once for both
 #   bash scripts/instrumented-build.sh thread [TARGET...]    g++, ThreadSanitizer
@@ -11,7 +12,7 @@ kind=${1:?address or thread}
 shift
 build_dir=build-$kind
 case $kind in
-    address) compilers=(CC=clang CXX=clang++); options=(-DVESK_SANITIZE=address -DVESK_FUZZ=ON) ;;
+    address) compilers=(CC=clang CXX=clang++); options=(-DVESK_SANITIZE=address -DVESK_FUZZ=ON -DVESK_PRECOMPILED_JUCE=ON) ;;
     thread) compilers=(); options=(-DVESK_SANITIZE=thread) ;;
     *) echo "instrumented-build.sh: address or thread" >&2; exit 2 ;;
 esac

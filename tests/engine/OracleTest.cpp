@@ -2,7 +2,7 @@
 // settings, same block splits, and every output sample and published value must agree.
 #include "CompressorEngine.h"
 #include "VectorMath.h"
-#include "oracle/CompressorEngine.h"
+#include "ReferenceEngine.h"
 #include "Workload.h"
 #include <gtest/gtest.h>
 #include <cmath>
@@ -151,7 +151,7 @@ void compare(const SignalCase& signal, const SettingCase& setting, const RenderS
     reference = fast;
 
     auto engine = std::make_unique<CompressorEngine>();
-    auto oracleEngine = std::make_unique<oracle::CompressorEngine>();
+    auto oracleEngine = ReferenceEngine::make();
     engine->prepare(run.rate);
     oracleEngine->prepare(run.rate);
 
@@ -171,11 +171,12 @@ void compare(const SignalCase& signal, const SettingCase& setting, const RenderS
             for (int i = 0; i < n; ++i)
                 worst = std::max(worst, std::abs(static_cast<double>(a[c][i]) - b[c][i]));
         ASSERT_LE(worst, kSampleTolerance) << where << ", block at " << offset;
-        ASSERT_NEAR(engine->grDb.load(), oracleEngine->grDb.load(), kMeterTolerance) << where << ", block at " << offset;
-        ASSERT_NEAR(engine->inputDb.load(), oracleEngine->inputDb.load(), kMeterTolerance) << where;
-        ASSERT_NEAR(engine->outputDb.load(), oracleEngine->outputDb.load(), kMeterTolerance) << where;
-        ASSERT_NEAR(engine->autoGainDb.load(), oracleEngine->autoGainDb.load(), kMeterTolerance) << where;
-        ASSERT_EQ(engine->autoGainListening.load(), oracleEngine->autoGainListening.load()) << where;
+        const ReferenceEngine::Meters& expected = oracleEngine->meters;
+        ASSERT_NEAR(engine->grDb.load(), expected.grDb, kMeterTolerance) << where << ", block at " << offset;
+        ASSERT_NEAR(engine->inputDb.load(), expected.inputDb, kMeterTolerance) << where;
+        ASSERT_NEAR(engine->outputDb.load(), expected.outputDb, kMeterTolerance) << where;
+        ASSERT_NEAR(engine->autoGainDb.load(), expected.autoGainDb, kMeterTolerance) << where;
+        ASSERT_EQ(engine->autoGainListening.load(), expected.autoGainListening) << where;
     }
     worstSampleDifference() = std::max(worstSampleDifference(), worst);
     if (rested)
