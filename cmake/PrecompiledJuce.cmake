@@ -10,8 +10,8 @@
 # rebuild every file behind a precompiled one.
 #
 # Each C++ target that links vesk_juce, directly or through the project's libraries, and has
-# at least three files of its own gets a precompiled header of its own, made with its own
-# definitions and flags. Files that set JUCE options before including it are left out of it.
+# at least three files of its own gets a precompiled header of its own (with GoogleTest's in a
+# test program), made with its own definitions and flags. Files that set JUCE options before including it are left out of it.
 option(VESK_PRECOMPILED_JUCE "clang: precompile JUCE's headers in every target that includes them" OFF)
 if(NOT VESK_PRECOMPILED_JUCE)
     return()
@@ -100,10 +100,13 @@ foreach(target IN LISTS _vesk_all_targets)
     if(count LESS 3)
         continue()
     endif()
-    target_precompile_headers(${target} PRIVATE
-        <juce_audio_processors/juce_audio_processors.h>
-        <juce_audio_formats/juce_audio_formats.h>
-        <juce_gui_basics/juce_gui_basics.h>)
+    set(headers <juce_audio_processors/juce_audio_processors.h> <juce_audio_formats/juce_audio_formats.h>
+                <juce_gui_basics/juce_gui_basics.h>)
+    get_target_property(links ${target} LINK_LIBRARIES)
+    if(links MATCHES "GTest::")
+        list(APPEND headers <gtest/gtest.h>)   # the test programs' other header every file includes
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
     # Without a time stamp in it, ccache can serve the header's users from its cache.
     target_compile_options(${target} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
     list(APPEND VESK_PRECOMPILED_TARGETS ${target})
