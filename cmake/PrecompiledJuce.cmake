@@ -11,7 +11,8 @@
 #
 # Each C++ target that links vesk_juce, directly or through the project's libraries, and has
 # at least three files of its own gets a precompiled header of its own (with GoogleTest's in a
-# test program), made with its own definitions and flags. Files that set JUCE options before including it are left out of it.
+# test program), made with its own definitions and flags. Files that set JUCE options before
+# including it are left out of it.
 option(VESK_PRECOMPILED_JUCE "clang: precompile JUCE's headers in every target that includes them" OFF)
 if(NOT VESK_PRECOMPILED_JUCE)
     return()

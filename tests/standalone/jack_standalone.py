@@ -11,9 +11,10 @@ With a dummy JACK server of its own (jackd -d dummy, named so that it meets no o
     does with fresh settings, and keeps the JACK choice for the next start.
 
 JACK 2 names a client's socket after the client and the user alone, not the server
-(/dev/shm/jack_<client>_<uid>_0; editor.lv2_window takes the same lock): two of these checks at once on one machine (two clones'
+(/dev/shm/jack_<client>_<uid>_0): two of these checks at once on one machine (two clones'
 suites side by side) would take each other's "Vesk" and "JuceJackDummy" sockets, and a
-client would fail to open. So the check holds a machine-wide lock while it runs.
+client would fail to open. So the check holds a machine-wide lock while it runs
+(editor.lv2_window takes the same one).
 
 usage: jack_standalone.py VESK_EXECUTABLE TONE_CLIENT WORK_DIR
 """
