@@ -177,6 +177,29 @@ juce::MemoryBlock brokenUtf8Chunk (const juce::String& validText)
     out.writeByte (0);
     return out.getMemoryBlock();
 }
+
+// The valid text with a document type declared after its header, and TEXT in its root.
+juce::String withDocumentType (const juce::String& validText, const juce::String& declaration, const juce::String& text)
+{
+    const auto header = validText.upToFirstOccurrenceOf ("?>", true, false);
+    auto body = validText.fromFirstOccurrenceOf ("?>", false, false);
+    body = body.replaceFirstOccurrenceOf ("\">", "\">" + text);
+    return header + "\n" + declaration + body;
+}
+
+// e0 is ten characters; each further entity is ten of the one below it.
+juce::String nestedEntities (int depth)
+{
+    juce::String dtd = "<!DOCTYPE CORVALEVESK [<!ENTITY e0 \"0123456789\">";
+    for (int i = 1; i <= depth; ++i)
+    {
+        dtd << "<!ENTITY e" << i << " \"";
+        for (int k = 0; k < 10; ++k)
+            dtd << "&e" << (i - 1) << ";";
+        dtd << "\">";
+    }
+    return dtd + "]>";
+}
 } // namespace
 
 TEST_P (State, GarbageChangesNothing)
@@ -199,6 +222,12 @@ TEST_P (State, GarbageChangesNothing)
         // Found by fuzzing: text ending inside a broken UTF-8 sequence made JUCE's parser
         // read past the end of its string (seen under AddressSanitizer).
         { "broken UTF-8 at the end", brokenUtf8Chunk (validText) },
+        // A document type: JUCE's parser expands the entities it declares without bound. Even
+        // a harmless one is refused (our chunks never carry one), or the next two would be read.
+        { "a document type", chunk::wrap (withDocumentType (validText, "<!DOCTYPE CORVALEVESK>", "")) },
+        { "an entity that names itself",
+          chunk::wrap (withDocumentType (validText, "<!DOCTYPE CORVALEVESK [<!ENTITY a \"&xa;\">]>", "&a;")) },
+        { "entities nested twelve deep", chunk::wrap (withDocumentType (validText, nestedEntities (12), "&e12;")) },
     };
     const auto before = vesk.save();
     for (const auto& c : cases)
