@@ -46,6 +46,14 @@ if(NOT VESK_SANITIZE STREQUAL "" OR VESK_FUZZ)
     foreach(_lang C CXX)
         set(CMAKE_${_lang}_FLAGS_RELWITHDEBINFO "-O1 ${_lines} -DNDEBUG")
     endforeach()
+    # Code the suite spends little time in is compiled without optimisation: the checks stay
+    # whole (optimising can only take some away), and clang builds it up to four times faster
+    # (JUCE's GUI module: 62 s at -O1, 15 s at -O0). Of JUCE, the GUI module (not the renderer
+    # in juce_graphics, which every faceplate test draws through), its extras, the devices and
+    # the app utilities; the fuzzers' modules, the audio files' readers and writers and all of
+    # the plug-in's own code keep -O1. The test programs of the JUCE side too
+    # (tests/CMakeLists.txt): the work they check runs in the libraries they link.
+    set(VESK_INSTRUMENTED_UNOPTIMISED_JUCE juce_gui_basics juce_gui_extra juce_audio_devices juce_audio_utils)
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
         # clang links its sanitizer runtime statically into executables only, so the plug-in's
         # shared objects (linked with --no-undefined) could not find it: every binary takes the

@@ -17,15 +17,14 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_init_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
-# Left out: the real-window checks (a host program and X tools that are not instrumented
-# run in them). FLAC reading runs too: JUCE's left shift of negative samples, which UBSan
-# reported, is mended (cmake/JuceMends.cmake).
-skip='_window$'
+# The real-window checks are not configured in these builds (tests/editor). FLAC reading
+# runs too: JUCE's left shift of negative samples, which UBSan reported, is mended
+# (cmake/JuceMends.cmake).
 if [ "$kind" = thread ]; then
     ctest --test-dir "$build_dir" --output-on-failure -L concurrency
 else
     resources=$(realpath -m "$build_dir")/test-resources.json
     bash scripts/test-resources.sh "$resources"
     ctest --test-dir "$build_dir" --output-on-failure -j$(( $(nproc) + 2 )) \
-          --resource-spec-file "$resources" -E "$skip"
+          --resource-spec-file "$resources"
 fi
