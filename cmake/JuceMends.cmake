@@ -405,6 +405,56 @@ vesk_juce_mend(juce_audio_formats/codecs/juce_FlacAudioFormat.cpp
     [=[                        dest[j] = src[j] << bitsToShift;]=]
     [=[                        dest[j] = (int) ((unsigned int) src[j] << bitsToShift);]=])
 
+# XML: what a saved state (a project, a preset file someone shared) and the Standalone's
+# settings file are read with. Two inputs of a few hundred bytes each stopped the host for good:
+#
+# - The entities a document type declares were expanded recursively and without limit: one
+#   that named itself overflowed the stack (the host crashed opening the project), and each
+#   level of entities naming the one below multiplied the text. No document Vesk reads
+#   declares any: they are left unexpanded, as entities no declaration names always were.
+vesk_juce_mend(juce_core/xml/juce_XmlDocument.cpp
+    "XML: the entities a document type declares are not expanded"
+    [=[    if (needToLoadDTD)
+    {
+        if (dtdText.isNotEmpty())
+        {]=]
+    [=[    if (needToLoadDTD)
+    {
+        // Declared entities are never expanded: their expansion had no bound (Vesk).
+        if ((false))
+        {]=])
+# - A processing instruction (<?...?>) inside an element, followed by text, looped forever:
+#   skipping white space passes over it, the text is then read again from before it, and
+#   stops at once at its '<'. The text now passes over it as it does over a comment.
+vesk_juce_mend(juce_core/xml/juce_XmlDocument.cpp
+    "XML: a processing instruction inside text does not loop forever"
+    [=[                        input += closeComment + 3;
+                        continue;
+                    }
+
+                    break;]=]
+    [=[                        input += closeComment + 3;
+                        continue;
+                    }
+
+                    if (input[1] == '?')   // a processing instruction, passed over (Vesk)
+                    {
+                        input += 2;
+                        auto closeInstruction = input.indexOf (CharPointer_ASCII ("?>"));
+
+                        if (closeInstruction < 0)
+                        {
+                            setLastError ("unterminated processing instruction", false);
+                            outOfData = true;
+                            return;
+                        }
+
+                        input += closeInstruction + 2;
+                        continue;
+                    }
+
+                    break;]=])
+
 # ------------------------------------------------------------------------------------------
 # Windows only (the Linux build's JUCE is left exactly as above).
 if(WIN32)

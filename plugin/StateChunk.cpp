@@ -74,15 +74,6 @@ bool rootIsClosed (const juce::String& text, const juce::String& rootTag)
     const auto trimmed = text.trimEnd();
     return trimmed.endsWith ("/>") || trimmed.endsWithIgnoreCase ("</" + rootTag + ">");
 }
-
-// JUCE's parser expands the entities a document type declares, recursively and without
-// bound: a chunk of a few bytes whose entity names itself overflows the stack (the host
-// crashes opening the project), and each level of entities naming the one below multiplies
-// the text. The parser recognises a declaration only in this spelling; we never write one.
-bool declaresDocumentType (const juce::String& text)
-{
-    return text.contains ("<!DOCTYPE");
-}
 } // namespace
 
 void save (juce::AudioProcessorValueTreeState& parameters, const CompressorEngine& engine, juce::MemoryBlock& destination)
@@ -98,7 +89,7 @@ void save (juce::AudioProcessorValueTreeState& parameters, const CompressorEngin
 bool restore (juce::AudioProcessorValueTreeState& parameters, CompressorEngine& engine, const void* data, int sizeInBytes)
 {
     const auto text = unwrapText (data, sizeInBytes);
-    if (! text.has_value() || declaresDocumentType (*text))
+    if (! text.has_value())
         return false;
     const auto xml = juce::parseXML (*text);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString())

@@ -222,12 +222,6 @@ TEST_P (State, GarbageChangesNothing)
         // Found by fuzzing: text ending inside a broken UTF-8 sequence made JUCE's parser
         // read past the end of its string (seen under AddressSanitizer).
         { "broken UTF-8 at the end", brokenUtf8Chunk (validText) },
-        // A document type: JUCE's parser expands the entities it declares without bound. Even
-        // a harmless one is refused (our chunks never carry one), or the next two would be read.
-        { "a document type", chunk::wrap (withDocumentType (validText, "<!DOCTYPE CORVALEVESK>", "")) },
-        { "an entity that names itself",
-          chunk::wrap (withDocumentType (validText, "<!DOCTYPE CORVALEVESK [<!ENTITY a \"&xa;\">]>", "&a;")) },
-        { "entities nested twelve deep", chunk::wrap (withDocumentType (validText, nestedEntities (12), "&e12;")) },
     };
     const auto before = vesk.save();
     for (const auto& c : cases)
@@ -237,6 +231,30 @@ TEST_P (State, GarbageChangesNothing)
         expectSettings (settingsA);
         EXPECT_EQ (autoGainDb(), 5.5f);
         EXPECT_EQ (vesk.save(), before);
+    }
+}
+
+// Found by fuzzing: JUCE's parser expanded the entities a document type declares without
+// bound (one that names itself overflowed the stack, nested ones multiplied the text), and
+// looped forever on a processing instruction followed by text inside an element. Now such a
+// chunk restores at once, as its elements say, and saves back as our own chunk.
+TEST_P (State, HostileXmlRestoresItsElementsAtOnce)
+{
+    const juce::String validText = chunk::stateXml (asParams (settingsB), "1");
+    const struct { const char* name; juce::String text; } cases[] = {
+        { "an entity that names itself",
+          withDocumentType (validText, "<!DOCTYPE CORVALEVESK [<!ENTITY a \"&xa;\">]>", "&a;") },
+        { "entities nested twelve deep", withDocumentType (validText, nestedEntities (12), "&e12;") },
+        { "a processing instruction followed by text",
+          validText.replaceFirstOccurrenceOf ("<PARAM", "<?x y?>z<PARAM") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SetUp();
+        restoreAndRun (chunk::wrap (c.text));
+        expectSettings (settingsB);
+        EXPECT_EQ (vesk.save().toString().indexOf ("DOCTYPE"), -1);
     }
 }
 
