@@ -28,6 +28,8 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "editor"))
+import grab_screen  # noqa: E402  (the screen in one X request)
 sys.path.insert(0, HERE)
 from run_suite import ARDOUR_LUA, ardour_home  # noqa: E402
 
@@ -80,9 +82,14 @@ def run(env, *command):
 
 
 def windows(env):
-    """The window manager's windows: {id: title}."""
+    """The window manager's windows: {id: title}, or None when the listing failed (wmctrl
+    ends with BadWindow when a window closes while it reads the titles)."""
+    listing = subprocess.run(["wmctrl", "-l"], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                             text=True)
+    if listing.returncode != 0:
+        return None
     found = {}
-    for line in run(env, "wmctrl", "-l").splitlines():
+    for line in listing.stdout.splitlines():
         parts = line.split(None, 3)
         if len(parts) >= 3:
             found[parts[0]] = parts[3] if len(parts) == 4 else ""
@@ -95,30 +102,16 @@ def active(env):
     return int(text) if text.isdigit() else 0
 
 
-def screen_dump(env):
-    """The whole screen as xwd writes it."""
-    return subprocess.run(["xwd", "-root", "-silent"], env=env, stdout=subprocess.PIPE, check=True).stdout
-
-
 def screen(env):
-    """The whole screen as (width, height, rgb bytes), through xwd and netpbm."""
-    ppm = subprocess.run(["xwdtopnm"], input=screen_dump(env), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                         check=True).stdout
-    fields, at = [], 0
-    while len(fields) < 4:          # P6, width, height, maximum, each after white space
-        while ppm[at:at + 1].isspace():
-            at += 1
-        end = at
-        while not ppm[end:end + 1].isspace():
-            end += 1
-        fields.append(ppm[at:end])
-        at = end
-    return int(fields[1]), int(fields[2]), ppm[at + 1:]
+    """The whole screen as (width, height, rgb bytes), in one request on the root window (xwd
+    walks the window tree first and fails when a window closes meanwhile)."""
+    return grab_screen.grab(env.get("DISPLAY"))
 
 
 def save_screen(env, path):
+    width, height, rgb = screen(env)
     with open(path, "wb") as f:
-        f.write(screen_dump(env))
+        f.write(b"P6\n%d %d\n255\n" % (width, height) + rgb)
 
 
 def ruddy(r, g, b):
@@ -255,6 +248,8 @@ def main():
 
         def main_window():
             shown = windows(env)
+            if shown is None:
+                return None
             # While it starts, Ardour's windows are titled "Ardour"; any other is a question.
             others = [t for t in shown.values() if t not in (MAIN_TITLE, "Ardour", "")]
             if others:
@@ -266,7 +261,7 @@ def main():
         subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+m"], env=env)   # the mixer
 
         def plugin_windows():
-            return [w for w, t in windows(env).items() if t.startswith("Vesk: ")]
+            return [w for w, t in (windows(env) or {}).items() if t.startswith("Vesk: ")]
 
         started = time.monotonic()
         for n in range(1, args.closes + 1):
@@ -288,7 +283,7 @@ def main():
                             "click", "1"], env=env)
             time.sleep(0.2)
             subprocess.run(["wmctrl", "-i", "-c", window], env=env)
-            wait("faceplate window to close (close %d)" % n, lambda: window not in windows(env),
+            wait("faceplate window to close (close %d)" % n, lambda: window not in (windows(env) or {window: ""}),
                  STEP_SECONDS, alive)
         time.sleep(1.0)       # what a late X error would still take down
         if not alive():
@@ -301,7 +296,10 @@ def main():
               "is still running, with no X error" % (fmt, args.closes, time.monotonic() - started))
         return 0
     except Failure as failure:
-        save_screen(env, os.path.join(work, "screen.xwd"))
+        try:
+            save_screen(env, os.path.join(work, "screen.ppm"))
+        except (OSError, RuntimeError) as error:
+            print("(no screen saved: %s)" % error)
         tail = ""
         if os.path.exists(log_path):
             with open(log_path, encoding="utf-8", errors="replace") as f:
@@ -309,7 +307,7 @@ def main():
         print("FAIL  %s (%s): %s\nthe screen: %s\nthe end of Ardour's output:\n%s"
               % (fmt, "Ardour still running" if ardour and ardour.poll() is None else
                  "Ardour exited with %s" % (ardour.returncode if ardour else None),
-                 failure, os.path.join(work, "screen.xwd"), tail))
+                 failure, os.path.join(work, "screen.ppm"), tail))
         return 1
     finally:
         if ardour and ardour.poll() is None:

@@ -23,7 +23,7 @@ exec "$(dirname "$0")/with-display.sh" 1400x700x24 sh -c '
         sleep 0.2
     done
     [ $found = yes ] && sleep 2   # the first frames
-    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$shot"
+    python3 "$here/grab_screen.py" | pnmtopng > "$shot"   # one X request (xwd races closing windows)
     touch "$work/taken"
     status=0
     for i in $(seq 1 15); do kill -0 $pid 2>/dev/null || break; sleep 0.2; done

@@ -93,8 +93,10 @@ def wait_for(predicate, seconds):
 
 
 def has_window():
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-    return '"Vesk"' in tree
+    """Whether Vesk's window is on the display; None when the tree could not be read (xwininfo
+    ends with BadWindow when a window closes while it walks the tree)."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True)
+    return '"Vesk"' in tree.stdout if tree.returncode == 0 else None
 
 
 class Standalone:
@@ -205,7 +207,7 @@ for label, keep_settings in (("no server, JACK remembered", True), ("no server, 
     if not keep_settings:
         os.remove(settings_file)
     app = Standalone(label)
-    if wait_for(lambda: has_window() or app.process.poll() is not None, 30) and has_window():
+    if wait_for(lambda: has_window() or app.process.poll() is not None, 30) and wait_for(has_window, 5):
         print(f"  {label}: the window opened")
     else:
         fail(f"{label}: Vesk's window did not open")
@@ -221,7 +223,7 @@ for label, keep_settings in (("no server, JACK remembered", True), ("no server, 
         fail(f"{label}: the JACK choice was lost")
     if not keep_settings and setup is not None and setup.get("deviceType") == "JACK":
         fail(f"{label}: Vesk chose JACK with no server running")
-    wait_for(lambda: not has_window(), 5)
+    wait_for(lambda: has_window() is False, 5)
 
 if failures:
     for name in os.listdir(work):
