@@ -454,6 +454,23 @@ vesk_juce_mend(juce_core/xml/juce_XmlDocument.cpp
                     }
 
                     break;]=])
+# - A hexadecimal character reference cut off by the end of the text ("&#x" last) stepped
+#   over the text's terminating zero, and the parser read on past the end of the string (a
+#   heap overflow under AddressSanitizer; in a release build, whatever memory follows). It
+#   stops at the end now.
+vesk_juce_mend(juce_core/xml/juce_XmlDocument.cpp
+    "XML: a character reference at the end of the text does not read past it"
+    [=[                charCode = (charCode << 4) | hexValue;
+                ++input;
+            }
+
+            ++input;]=]
+    [=[                charCode = (charCode << 4) | hexValue;
+                ++input;
+            }
+
+            if (*input != 0)   // not past the end after a cut-off reference (Vesk)
+                ++input;]=])
 
 # ------------------------------------------------------------------------------------------
 # Windows only (the Linux build's JUCE is left exactly as above).

@@ -222,6 +222,9 @@ TEST_P (State, GarbageChangesNothing)
         // Found by fuzzing: text ending inside a broken UTF-8 sequence made JUCE's parser
         // read past the end of its string (seen under AddressSanitizer).
         { "broken UTF-8 at the end", brokenUtf8Chunk (validText) },
+        // Found by fuzzing: a character reference cut off by the end of the text made JUCE's
+        // parser step over the string's end and read on (seen under AddressSanitizer).
+        { "cut inside a character reference", chunk::wrap (validText.upToLastOccurrenceOf ("</", false, false) + "&#x") },
     };
     const auto before = vesk.save();
     for (const auto& c : cases)
