@@ -9,6 +9,7 @@ With a dummy JACK server of its own (jackd -d dummy, named so that it meets no o
     it joins JACK again (the device choice survived the restart) and the output is quieter.
  3. Without a server, Vesk still starts (its window appears) from the same settings, as it
     does with fresh settings, and keeps the JACK choice for the next start.
+ 4. From a damaged settings file, Vesk starts and quits normally.
 
 JACK 2 names a client's socket after the client and the user alone, not the server
 (/dev/shm/jack_<client>_<uid>_0): two of these checks at once on one machine (two clones'
@@ -225,9 +226,24 @@ for label, keep_settings in (("no server, JACK remembered", True), ("no server, 
         fail(f"{label}: Vesk chose JACK with no server running")
     wait_for(lambda: has_window() is False, 5)
 
+# 4. Damaged settings (an entity that names itself, a processing instruction inside text, a
+#    character reference cut off at the end): Vesk starts, shows its window and quits normally.
+with open(settings_file, "w", encoding="utf-8") as f:
+    f.write('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE PROPERTIES [<!ENTITY a "&xa;">]>\n'
+            '<PROPERTIES>&a;<?x y?>z<VALUE name="x" val="1"/>&#x')
+app = Standalone("damaged settings")
+if not (wait_for(lambda: has_window() or app.process.poll() is not None, 30) and wait_for(has_window, 5)):
+    fail("damaged settings: Vesk's window did not open")
+status = app.close()
+if status not in (0, None):
+    fail(f"damaged settings: Vesk exited with status {status}")
+else:
+    print("  damaged settings: the window opened and Vesk quit normally")
+
 if failures:
     for name in os.listdir(work):
         if name.endswith(".log"):
             print(f"--- {name}\n" + open(os.path.join(work, name)).read())
     sys.exit(1)
-print("PASS: the Standalone processes audio through JACK, keeps its device set-up, and starts without a server")
+print("PASS: the Standalone processes audio through JACK, keeps its device set-up, and starts without a "
+      "server and from damaged settings")
