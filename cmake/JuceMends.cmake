@@ -472,6 +472,17 @@ vesk_juce_mend(juce_core/xml/juce_XmlDocument.cpp
             if (*input != 0)   // not past the end after a cut-off reference (Vesk)
                 ++input;]=])
 
+# Numbers in text (a parameter's value in a saved state, any String::getDoubleValue): the
+# exponent's digits were summed into an int without limit, so a long exponent ("1e7777777777")
+# overflowed it, undefined behaviour (UBSan stops there; the state fuzzer found it). Beyond a
+# few hundred the value is 0 or infinite whatever follows: the sum now stops growing there.
+vesk_juce_mend(juce_core/text/juce_CharacterFunctions.h
+    "Numbers: a long exponent does not overflow"
+    [=[                if (digit != 0 || exponent != 0)
+                    exponent = (exponent * 10) + digit;]=]
+    [=[                if ((digit != 0 || exponent != 0) && exponent < 100000)   // saturated (Vesk)
+                    exponent = (exponent * 10) + digit;]=])
+
 # ------------------------------------------------------------------------------------------
 # Windows only (the Linux build's JUCE is left exactly as above).
 if(WIN32)

@@ -152,6 +152,8 @@ TEST_P (State, RestoredCorrectionMustBeFiniteAndWithinReach)
     const struct { const char* text; float expected; } cases[] = {
         { "200", 24.0f }, { "-500", -24.0f }, { "24", 24.0f }, { "-12.25", -12.25f },
         { "nan", 5.5f }, { "inf", 5.5f }, { "-inf", 5.5f }, { "1e999", 5.5f },
+        // Found by fuzzing: an exponent this long overflowed JUCE's number reader.
+        { "1e7777777777", 5.5f }, { "1e-7777777777", 0.0f },
     };
     for (const auto& c : cases)
     {
