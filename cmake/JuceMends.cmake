@@ -482,6 +482,18 @@ vesk_juce_mend(juce_core/text/juce_CharacterFunctions.h
                     exponent = (exponent * 10) + digit;]=]
     [=[                if ((digit != 0 || exponent != 0) && exponent < 100000)   // saturated (Vesk)
                     exponent = (exponent * 10) + digit;]=])
+# The same in the reader JUCE compiles with MinGW (the Windows build), which has a loop of its own.
+vesk_juce_mend(juce_core/text/juce_CharacterFunctions.h
+    "Numbers: a long exponent does not overflow (MinGW)"
+    [=[            while (text.isDigit())
+                exponent = (exponent * 10) + ((int) text.getAndAdvance() - '0');]=]
+    [=[            while (text.isDigit())
+            {
+                const auto exponentDigit = (int) text.getAndAdvance() - '0';
+
+                if (exponent < 100000)   // saturated (Vesk)
+                    exponent = (exponent * 10) + exponentDigit;
+            }]=])
 
 # ------------------------------------------------------------------------------------------
 # Windows only (the Linux build's JUCE is left exactly as above).
