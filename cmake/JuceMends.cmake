@@ -406,7 +406,8 @@ vesk_juce_mend(juce_audio_formats/codecs/juce_FlacAudioFormat.cpp
     [=[                        dest[j] = (int) ((unsigned int) src[j] << bitsToShift);]=])
 
 # XML: what a saved state (a project, a preset file someone shared) and the Standalone's
-# settings file are read with. Two inputs of a few hundred bytes each stopped the host for good:
+# settings file are read with. Fuzzing the saved state found inputs of a few dozen to a few
+# hundred bytes that crashed the host or stopped it for good:
 #
 # - The entities a document type declares were expanded recursively and without limit: one
 #   that named itself overflowed the stack (the host crashed opening the project), and each
