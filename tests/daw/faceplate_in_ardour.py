@@ -96,6 +96,12 @@ def windows(env):
     return found
 
 
+def gone(env, window):
+    """Whether the window is no longer listed (a failed listing proves nothing)."""
+    listing = windows(env)
+    return listing is not None and window not in listing
+
+
 def active(env):
     """The window that has the focus, as a number (0 when none)."""
     text = run(env, "xdotool", "getactivewindow").strip()
@@ -283,7 +289,7 @@ def main():
                             "click", "1"], env=env)
             time.sleep(0.2)
             subprocess.run(["wmctrl", "-i", "-c", window], env=env)
-            wait("faceplate window to close (close %d)" % n, lambda: window not in (windows(env) or {window: ""}),
+            wait("faceplate window to close (close %d)" % n, lambda: gone(env, window),
                  STEP_SECONDS, alive)
         time.sleep(1.0)       # what a late X error would still take down
         if not alive():
