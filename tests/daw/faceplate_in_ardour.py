@@ -37,6 +37,8 @@ SESSION = "faceplate"
 MAIN_TITLE = SESSION + " - Ardour"
 START_SECONDS = 90     # Ardour's start with the session, on a busy machine
 STEP_SECONDS = 20      # any one window appearing, drawing or going
+MIXER_SECONDS = 10     # the mixer after alt+m, before a look decides the key went nowhere
+OPEN_SECONDS = 10      # the faceplate after a double-click, before a look decides it was lost
 # Ardour's default theme draws a plug-in before the fader in "widget:ruddy" (7c3a3a), shaded.
 RUDDY = (0x7c, 0x3a, 0x3a)
 X_ERRORS = ("X Window System error", "X Error", "BadWindow", "BadAtom", "BadDrawable", "BadMatch")
@@ -189,6 +191,65 @@ def wait(what, predicate, seconds, alive):
     raise Failure("no %s within %d s" % (what, seconds))
 
 
+def focus(env, window, alive):
+    """Gives the window the focus and waits until the window manager has given it: a key sent
+    before then goes to whatever had the focus, or nowhere."""
+    subprocess.run(["wmctrl", "-i", "-a", window], env=env)
+    wait("the focus on window %s" % window, lambda: active(env) == int(window, 16), STEP_SECONDS, alive)
+
+
+def show_mixer(env, main_id, alive):
+    """Ardour's mixer (alt+m), judged by Vesk's entry on its strip. The key is sent with the
+    focus in place, and again only once a look has shown the mixer did not come: alt+m
+    toggles between the editor and the mixer, so a second press on a slow first one would
+    take the mixer away again (the next look would then see that, and press once more)."""
+    end = time.monotonic() + START_SECONDS
+    while time.monotonic() < end:
+        focus(env, main_id, alive)
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+m"], env=env)
+        try:
+            return wait("Vesk's entry on the mixer strip", lambda: find_entry(env), MIXER_SECONDS, alive)
+        except Failure:
+            if not alive():
+                raise
+    raise Failure("no mixer with Vesk's entry on its strip within %d s of alt+m presses" % START_SECONDS)
+
+
+def open_faceplate(env, main_id, n, plugin_windows, alive):
+    """Opens the faceplate as a hand does: onto Vesk's entry in the window that has the focus,
+    a moment for the strip to see the pointer arrive, then the double-click. A double-click
+    that opened nothing is tried again, but only once a look has shown no faceplate: on an
+    entry whose window is open, a double-click would close it again."""
+    for attempt in range(3):
+        subprocess.run(["xdotool", "mousemove", "0", "0"], env=env)
+        spot = wait("Vesk's entry on the mixer strip", lambda: find_entry(env), STEP_SECONDS, alive)
+        if active(env) != int(main_id, 16):
+            focus(env, main_id, alive)
+        subprocess.run(["xdotool", "mousemove", str(spot[0]), str(spot[1])], env=env)
+        time.sleep(0.3)
+        subprocess.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"], env=env)
+        try:
+            return wait("faceplate window (open %d)" % n, plugin_windows, OPEN_SECONDS, alive)[0]
+        except Failure:
+            if not alive():
+                raise
+    raise Failure("no faceplate window after three double-clicks on its entry (open %d)" % n)
+
+
+def close_window(env, window, n, alive):
+    """Closes the faceplate as the window manager's close button does, and asks again if a
+    look shows the window still there: a close request for a window already going is harmless."""
+    for attempt in range(2):
+        subprocess.run(["wmctrl", "-i", "-c", window], env=env)
+        try:
+            return wait("faceplate window to close (close %d)" % n, lambda: gone(env, window),
+                        STEP_SECONDS, alive)
+        except Failure:
+            if not alive():
+                raise
+    raise Failure("the faceplate window stayed open after two close requests (close %d)" % n)
+
+
 def prepare_home(root, fmt, work):
     home = os.path.join(work, "home")
     config = os.path.join(home, ".config/ardour7")
@@ -263,24 +324,14 @@ def main():
             return [w for w, t in shown.items() if t == MAIN_TITLE]
 
         main_id = wait("main window", main_window, START_SECONDS, alive)[0]
-        subprocess.run(["wmctrl", "-i", "-a", main_id], env=env)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", "alt+m"], env=env)   # the mixer
+        show_mixer(env, main_id, alive)
 
         def plugin_windows():
             return [w for w, t in (windows(env) or {}).items() if t.startswith("Vesk: ")]
 
         started = time.monotonic()
         for n in range(1, args.closes + 1):
-            subprocess.run(["xdotool", "mousemove", "0", "0"], env=env)
-            spot = wait("Vesk's entry on the mixer strip", lambda: find_entry(env), STEP_SECONDS, alive)
-            # As a hand does: onto the entry of the window that has the focus, a moment for the
-            # strip to see the pointer arrive, then the double-click.
-            wait("the focus back on Ardour's main window", lambda: active(env) == int(main_id, 16),
-                 STEP_SECONDS, alive)
-            subprocess.run(["xdotool", "mousemove", str(spot[0]), str(spot[1])], env=env)
-            time.sleep(0.3)
-            subprocess.run(["xdotool", "click", "--repeat", "2", "--delay", "80", "1"], env=env)
-            window = wait("faceplate window (open %d)" % n, plugin_windows, STEP_SECONDS, alive)[0]
+            window = open_faceplate(env, main_id, n, plugin_windows, alive)
             wait("drawn faceplate (open %d)" % n, lambda: drawn(env, window), STEP_SECONDS, alive)
             # A click on the faceplate's bare plate, left of its controls, as a user touches it
             # before closing: the faceplate has the pointer's events when its window goes.
@@ -288,9 +339,7 @@ def main():
             subprocess.run(["xdotool", "mousemove", str(x + width // 50), str(y + height * 11 // 20),
                             "click", "1"], env=env)
             time.sleep(0.2)
-            subprocess.run(["wmctrl", "-i", "-c", window], env=env)
-            wait("faceplate window to close (close %d)" % n, lambda: gone(env, window),
-                 STEP_SECONDS, alive)
+            close_window(env, window, n, alive)
         time.sleep(1.0)       # what a late X error would still take down
         if not alive():
             raise Failure("Ardour ended after the last close")
