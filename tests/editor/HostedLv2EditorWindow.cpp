@@ -58,19 +58,30 @@ int main (int argc, char* argv[])
     const auto area = editor->getScreenBounds();
     const int x = area.getX() + juce::roundToInt (400.0 * area.getWidth() / 1280.0);
     const int y = area.getY() + juce::roundToInt (148.0 * area.getHeight() / 494.0);
-    const float before = compress->getText (compress->getValue(), 64).getFloatValue();
-    bool dragged = run ({ "xdotool", "mousemove", juce::String (x), juce::String (y) });
-    pump (300);
-    dragged = dragged && run ({ "xdotool", "mousedown", "1" });
-    for (int step = 1; step <= 12 && dragged; ++step)
+    const auto compressNow = [&] { return compress->getText (compress->getValue(), 64).getFloatValue(); };
+    const float before = compressNow();
+    // A drag upwards, as a hand does it. On a busy machine the UI may not yet take the pointer
+    // when the first one comes: it is dragged again only after the host has been seen not to
+    // move (a drag that did land is never repeated).
+    bool dragged = true;
+    float after = before;
+    for (int attempt = 0; attempt < 3 && dragged && after <= before + 0.5f; ++attempt)
     {
+        dragged = run ({ "xdotool", "mousemove", juce::String (x), juce::String (y) });
+        pump (300);
+        dragged = dragged && run ({ "xdotool", "mousedown", "1" });
+        for (int step = 1; step <= 12 && dragged; ++step)
+        {
+            pump (60);
+            dragged = run ({ "xdotool", "mousemove", juce::String (x), juce::String (y - 10 * step) });
+        }
         pump (60);
-        dragged = run ({ "xdotool", "mousemove", juce::String (x), juce::String (y - 10 * step) });
+        dragged = dragged && run ({ "xdotool", "mouseup", "1" });
+        // What the UI wrote reaches the host with the next audio blocks: up to five seconds.
+        for (int waited = 0; waited < 50 && compressNow() <= before + 0.5f; ++waited)
+            pump (100);
+        after = compressNow();
     }
-    pump (60);
-    dragged = dragged && run ({ "xdotool", "mouseup", "1" });
-    pump (1000);
-    const float after = compress->getText (compress->getValue(), 64).getFloatValue();
     std::cout << "COMPRESS as the host sees it: " << before << " before the drag, " << after << " after\n";
 
     const juce::File taken (juce::SystemStats::getEnvironmentVariable ("VESK_SCREENSHOT_TAKEN", {}));

@@ -53,25 +53,47 @@ def window():
     return found[0] if found else None
 
 
+def viewable(target):
+    """Whether the window is mapped and on the screen (keys and the focus need it there)."""
+    info = subprocess.run(["xwininfo", "-id", target], capture_output=True, text=True).stdout
+    return "IsViewable" in info
+
+
+def has_focus(target):
+    focused = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True).stdout.strip()
+    return focused == target
+
+
+def wait_for(predicate, seconds):
+    limit = time.monotonic() + seconds
+    while time.monotonic() < limit:
+        if predicate():
+            return True
+        time.sleep(0.1)
+    return predicate()
+
+
 app = subprocess.Popen([vesk], env=env, stdout=open(os.path.join(work, "vesk.log"), "w"), stderr=subprocess.STDOUT)
 try:
-    limit = time.monotonic() + 30
-    while window() is None and time.monotonic() < limit:
-        time.sleep(0.2)
-    target = window()
-    if target is None:
+    if not wait_for(lambda: window() is not None, 30):
         sys.exit("FAIL: no Vesk window appeared")
-    time.sleep(1.5)
-    # The focus to the app's window, as a desktop gives it; from here on, keys only.
+    target = window()
+    if not wait_for(lambda: viewable(target), 30):
+        sys.exit("FAIL: Vesk's window never came on the screen")
+    # The focus to the app's window, as a desktop gives it, and seen there before any key: a
+    # key sent earlier goes nowhere. From here on, keys only; they wait in the app's queue in
+    # the order they were pressed, whatever the machine's load.
     subprocess.run(["xdotool", "windowfocus", "--sync", target], check=True)
-    time.sleep(0.5)
+    if not wait_for(lambda: has_focus(target), 10):
+        sys.exit("FAIL: Vesk's window never had the keyboard focus")
     for control in range(20):
         subprocess.run(["xdotool", "key", "--delay", "40", "Up", "Up", "Up"], check=True)
         time.sleep(0.15)
         if control < 19:
             subprocess.run(["xdotool", "key", "Tab"], check=True)
             time.sleep(0.1)
-    time.sleep(0.5)
+    if not has_focus(target):
+        sys.exit("FAIL: the keyboard focus left Vesk's window while the keys were pressed")
 finally:
     if window() is not None:
         subprocess.run([close_window, window()])
