@@ -150,6 +150,54 @@ vesk_juce_mend(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
         return getPluginInstance() != nullptr ? kResultOk : kNotImplemented;
     }]=])
 
+# A stepped parameter's plain value is its step index in VST3 (0 to stepCount): hosts build
+# their own dialogs and automation on it (Qtractor's spin boxes, typing 2 into RATIO's for
+# 4:1). The VST3 client gave the normalised value as the plain one, so hosts could reach only
+# the first and last choice. Plain values are step indices now, and convert back to exactly
+# the normalised value of that step (i / stepCount, what the parameter itself holds for it).
+# From the normalised side, the step is the one the parameter reads there: the plain value
+# always names the choice in force. Continuous parameters keep the identity.
+vesk_juce_mend(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    "VST3: a stepped parameter's plain value is its step index"
+    [=[        Vst::ParamValue toPlain (Vst::ParamValue v) const override       { return v; }
+        Vst::ParamValue toNormalized (Vst::ParamValue v) const override  { return v; }
+
+    private:
+        JuceVST3EditController& owner;
+        AudioProcessorParameter& param;]=]
+    [=[        Vst::ParamValue toPlain (Vst::ParamValue v) const override
+        {
+            if (info.stepCount <= 0)
+                return v;
+
+            v = jlimit (0.0, 1.0, v);
+
+            // The step the parameter itself reads there: choices and switches round halves
+            // their own ways.
+            if (auto* ranged = dynamic_cast<const RangedAudioParameter*> (&param))
+            {
+                const auto& range = ranged->getNormalisableRange();
+
+                if (range.interval > 0.0f)
+                    return jlimit (0.0, (double) info.stepCount,
+                                   std::round ((double) (range.convertFrom0to1 ((float) v) - range.start) / range.interval));
+            }
+
+            return std::floor (v * info.stepCount + 0.5);
+        }
+
+        Vst::ParamValue toNormalized (Vst::ParamValue v) const override
+        {
+            if (info.stepCount <= 0)
+                return v;
+
+            return jlimit (0.0, 1.0, std::floor (v + 0.5) / info.stepCount);
+        }
+
+    private:
+        JuceVST3EditController& owner;
+        AudioProcessorParameter& param;]=])
+
 # juce_core wrote the date and time of its compilation into every binary (__DATE__ and
 # __TIME__ in Time::getCompilationDate), so two builds of the same commit never had the
 # same bytes, and ccache could carry an older build's date along. Nothing in Vesk asks for
@@ -265,6 +313,54 @@ vesk_juce_mend(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
        #endif
 
         VSTComSmartPtr<JuceVST3EditController> owner;]=])
+
+# The host's run loop is given the one event handler once for each of JUCE's descriptors, and
+# was asked once to unregister it. Hosts count that differently: some take every registration
+# of the handler off in one call, others (Steinberg's own sample host) only one per call, and
+# kept the rest, with their references, until they quit, when they released them into the
+# unloaded Vesk.so and crashed. Each registration the host accepted is now undone by a call of
+# its own, until the host answers that it has none left.
+vesk_juce_mend(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    "VST3 Linux: one unregistration per registration (registered)"
+    [=[            for (auto& fd : LinuxEventLoopInternal::getRegisteredFds())
+                loop->registerEventHandler (handler, fd);
+        }]=]
+    [=[            for (auto& fd : LinuxEventLoopInternal::getRegisteredFds())
+                if (loop->registerEventHandler (handler, fd) == kResultOk)
+                    ++registrations;
+        }]=])
+vesk_juce_mend(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    "VST3 Linux: one unregistration per registration (unregistered)"
+    [=[            if (loop == nullptr)
+                return;
+
+            loop->unregisterEventHandler (handler);
+        }]=]
+    [=[            if (loop == nullptr)
+                return;
+
+            // Hosts that take all of a handler's registrations off at once answer the next
+            // call with "none": that ends it.
+            for (; registrations > 0; --registrations)
+                if (loop->unregisterEventHandler (handler) != kResultOk)
+                    break;
+        }]=])
+vesk_juce_mend(juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    "VST3 Linux: one unregistration per registration (count)"
+    [=[            std::swap (other.loop, loop);
+            std::swap (other.handler, handler);
+        }
+
+        Steinberg::Linux::IRunLoop* loop = nullptr;
+        Steinberg::Linux::IEventHandler* handler = nullptr;]=]
+    [=[            std::swap (other.loop, loop);
+            std::swap (other.handler, handler);
+            std::swap (other.registrations, registrations);
+        }
+
+        Steinberg::Linux::IRunLoop* loop = nullptr;
+        Steinberg::Linux::IEventHandler* handler = nullptr;
+        int registrations = 0;   // that the host accepted]=])
 
 # X errors on JUCE's own connection never reach the host's error handler. In a plug-in the
 # process's X error handler is the host's, and GDK's (Ardour, and every GTK host) ends the

@@ -1,7 +1,10 @@
 // The faceplate in a small VST3 host of our own, built from the bare VST3 interfaces: its
 // frame (IPlugFrame), its run loop (IRunLoop, recording every registration) and its own X
 // windows around the view, on its own X connection with a fatal error handler, as GDK
-// installs in every GTK host. Hosts open and close plug-in views in different orders; none of
+// installs in every GTK host. Every check runs against both ways hosts' run loops count a
+// handler registered for several descriptors: one unregisterEventHandler call takes all of
+// its registrations off, or only one (Steinberg's sample host, which then released the rest
+// into the unloaded module when it quit). Hosts open and close plug-in views in different orders; none of
 // them may leave anything of Vesk registered with the host, be called back after removed(),
 // or end the host with an X error.
 //   vesk_view_lifecycle_tests <Vesk.vst3 bundle>   (on an X display)
@@ -152,13 +155,21 @@ struct Record
     }
 };
 
+// What one unregisterEventHandler (or unregisterTimer) call takes off in the host's run loop.
+enum class Unregistering { allOfTheHandler, onePerCall };
+
+std::string unregisteringName (const ::testing::TestParamInfo<Unregistering>& info)
+{
+    return info.param == Unregistering::allOfTheHandler ? "AllOfAHandlersRegistrationsPerCall" : "OneRegistrationPerCall";
+}
+
 #if defined (_WIN32)
 // Windows has no host run loop: the plug-in's windows get their messages from the thread's
 // message queue, which pump() serves.
 class RunLoop
 {
 public:
-    explicit RunLoop (Record&) {}
+    RunLoop (Record&, Unregistering) {}
     size_t registrations() const { return 0; }
     uint32 referencesHeld() const { return 0; }
     void pump (int milliseconds)
@@ -176,7 +187,7 @@ public:
 class RunLoop final : public Linux::IRunLoop
 {
 public:
-    explicit RunLoop (Record& r) : record (r) {}
+    RunLoop (Record& r, Unregistering u) : record (r), unregistering (u) {}
 
     tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
     {
@@ -204,7 +215,7 @@ public:
     tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
     {
         record.call ("unregisterEventHandler");
-        return dropAll (handlers, handler);
+        return drop (handlers, handler);
     }
     tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
     {
@@ -218,7 +229,7 @@ public:
     tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
     {
         record.call ("unregisterTimer");
-        return dropAll (timers, handler);
+        return drop (timers, handler);
     }
 
     size_t registrations() const { return handlers.size() + timers.size(); }
@@ -260,21 +271,37 @@ private:
     struct Handler { Linux::IEventHandler* handler; int fd; };
     struct Timer { Linux::ITimerHandler* handler; clock::duration interval; clock::time_point last; };
 
-    // Takes every registration of a handler off, releasing the reference each one held.
+    // Takes every registration of a handler off, or only the first (as Steinberg's sample host
+    // does), releasing the reference each one held; kResultFalse when it had none.
     template <typename Entries, typename HandlerType>
-    static tresult dropAll (Entries& entries, HandlerType* handler)
+    tresult drop (Entries& entries, HandlerType* handler)
     {
+        if (handler == nullptr)
+            return kInvalidArgument;
         const auto before = entries.size();
-        entries.erase (std::remove_if (entries.begin(), entries.end(), [&] (const auto& e) {
-                           if (e.handler != handler)
-                               return false;
-                           handler->release();
-                           return true;
-                       }), entries.end());
-        return entries.size() < before ? kResultTrue : kInvalidArgument;
+        if (unregistering == Unregistering::onePerCall)
+        {
+            const auto first = std::find_if (entries.begin(), entries.end(), [&] (const auto& e) { return e.handler == handler; });
+            if (first != entries.end())
+            {
+                handler->release();
+                entries.erase (first);
+            }
+        }
+        else
+        {
+            entries.erase (std::remove_if (entries.begin(), entries.end(), [&] (const auto& e) {
+                               if (e.handler != handler)
+                                   return false;
+                               handler->release();
+                               return true;
+                           }), entries.end());
+        }
+        return entries.size() < before ? kResultTrue : kResultFalse;
     }
 
     Record& record;
+    const Unregistering unregistering;
     uint32 references = 1;
     std::vector<Handler> handlers;
     std::vector<Timer> timers;
@@ -339,11 +366,11 @@ struct HostWindows
     native::Handle pluginWindow() const { return parent ? native::firstChild (parent) : native::Handle {}; }
 };
 
-class ViewLifecycle : public ::testing::Test
+class ViewLifecycle : public ::testing::TestWithParam<Unregistering>
 {
 protected:
     Record record;
-    RunLoop runLoop { record };
+    RunLoop runLoop { record, GetParam() };
 
     struct Instance
     {
@@ -407,7 +434,7 @@ protected:
     }
 };
 
-TEST_F (ViewLifecycle, BothClosingOrdersLeaveNothingRegistered)
+TEST_P (ViewLifecycle, BothClosingOrdersLeaveNothingRegistered)
 {
     for (const bool frameClearedFirst : { false, true, false, true })
     {
@@ -428,7 +455,7 @@ TEST_F (ViewLifecycle, BothClosingOrdersLeaveNothingRegistered)
     }
 }
 
-TEST_F (ViewLifecycle, OneViewAttachedAndRemovedAHundredTimes)
+TEST_P (ViewLifecycle, OneViewAttachedAndRemovedAHundredTimes)
 {
     auto vesk = load();
     ASSERT_NE (vesk->view, nullptr);
@@ -443,7 +470,7 @@ TEST_F (ViewLifecycle, OneViewAttachedAndRemovedAHundredTimes)
     unload (std::move (vesk));
 }
 
-TEST_F (ViewLifecycle, SeveralViewsAtOnceKeepTheirOwnRegistrations)
+TEST_P (ViewLifecycle, SeveralViewsAtOnceKeepTheirOwnRegistrations)
 {
     std::vector<std::unique_ptr<Instance>> instances;
     std::vector<std::unique_ptr<HostWindows>> windows;
@@ -472,7 +499,7 @@ TEST_F (ViewLifecycle, SeveralViewsAtOnceKeepTheirOwnRegistrations)
 
 // The host destroys its window (and with it the plug-in's) around the view's removal while the
 // keyboard focus is in the faceplate or moving away from it, with a fatal X error handler.
-TEST_F (ViewLifecycle, FrameDestroyedAroundRemovalWhileFocusMoves)
+TEST_P (ViewLifecycle, FrameDestroyedAroundRemovalWhileFocusMoves)
 {
     const auto elsewhere = native::makeTop();
     // One plug-in instance for every round (the module's unloading is the other tests' part):
@@ -524,7 +551,7 @@ TEST_F (ViewLifecycle, FrameDestroyedAroundRemovalWhileFocusMoves)
 // real key presses (the X server's test extension, through xdotool): three times Up on each
 // control and Tab to the next, through all twenty. The host must see the parameters move as
 // far as the keys took them, every change inside a beginEdit/endEdit pair.
-TEST_F (ViewLifecycle, RealKeysReachEveryControlAndTheHostSeesGestures)
+TEST_P (ViewLifecycle, RealKeysReachEveryControlAndTheHostSeesGestures)
 {
     auto vesk = load();
     ASSERT_NE (vesk->view, nullptr);
@@ -578,7 +605,7 @@ TEST_F (ViewLifecycle, RealKeysReachEveryControlAndTheHostSeesGestures)
 
 // On a server where no window manager has run, the atoms JUCE names its windows' properties
 // with exist once the faceplate has opened (and the fatal handler has seen no BadAtom).
-TEST_F (ViewLifecycle, WindowManagerAtomsExistOnceTheFaceplateIsOpen)
+TEST_P (ViewLifecycle, WindowManagerAtomsExistOnceTheFaceplateIsOpen)
 {
     auto vesk = load();
     ASSERT_NE (vesk->view, nullptr);
@@ -591,6 +618,8 @@ TEST_F (ViewLifecycle, WindowManagerAtomsExistOnceTheFaceplateIsOpen)
     unload (std::move (vesk));
 }
 #endif
+INSTANTIATE_TEST_SUITE_P (HostRunLoops, ViewLifecycle,
+                          ::testing::Values (Unregistering::allOfTheHandler, Unregistering::onePerCall), unregisteringName);
 } // namespace
 
 int main (int argc, char** argv)
