@@ -75,12 +75,12 @@ IDS = ["model", "compress", "makeup", "timing", "attack", "recovery", "ratio", "
 SET_A_TEXT = ["model=II", "compress=7", "makeup=1.5", "timing=VAR", "attack=3.75", "recovery=0.27",
               "ratio=4:1", "density=on", "xfmr=off", "punch=40", "drive=6", "tone=-2", "schpf=90 Hz",
               "mix=80", "channel=DUAL MONO", "meter=3", "cal=-15", "agc=off", "bypass=off"]
-SET_A = {"VST3": [0.5, 0.7, 0.375, 1.0, 0.5, 0.5, 0.5, 1, 0, 0.4, 0.6, 0.3, 0.5, 0.8, 1, 1.0, 0.5, 0, 0],
+SET_A = {"VST3": [1, 0.7, 0.375, 6, 0.5, 0.5, 2, 1, 0, 0.4, 0.6, 0.3, 3, 0.8, 1, 3, 0.5, 0, 0],
          "LV2": [1, 7, 1.5, 6, 3.75, 0.27, 2, 1, 0, 40, 6, -2, 3, 80, 1, 3, -15, 0, 0]}
 # Set B: every parameter but IN/OUT away from its default, AUTO GAIN on (III, 8,5, −3 dB,
 # TIMING 3, attack and recovery moved, LIMIT, DENSITY, XFMR, PUNCH 25 %, CLEAN, TONE +3,5,
 # 220 Hz, MIX 60 %, DUAL MONO, METER IN, CAL −12).
-SET_B = {"VST3": [1.0, 0.85, 0.25, 2 / 6, 0.75, 0.8, 1.0, 1, 1, 0.25, 0, 0.85, 1.0, 0.6, 1, 1 / 3, 2 / 3, 1, 0],
+SET_B = {"VST3": [2, 0.85, 0.25, 2, 0.75, 0.8, 4, 1, 1, 0.25, 0, 0.85, 6, 0.6, 1, 1, 2 / 3, 1, 0],
          "LV2": [2, 8.5, -3, 2, 12, 1.5, 4, 1, 1, 25, 0, 3.5, 6, 60, 1, 1, -12, 1, 0]}
 
 
@@ -397,9 +397,39 @@ def first_difference(a, b, tolerance):
     return None
 
 
-# Which of the plug-in's values Ardour's controls hold: a VST3 host keeps each parameter's
-# normalised value (0..1), a format with control ports (LV2) the plain value.
-CONTROL_UNITS = {"VST3": 0, "LV2": 1}
+# Which of the plug-in's values Ardour's controls hold: for a VST3, a continuous parameter's
+# normalised value (0..1) and a stepped one's plain value (its step index, which is also its
+# plain value in Vesk); for a format with control ports (LV2), every plain value.
+NORMALISED, PLAIN = 0, 1
+STEPPED = ("model", "timing", "ratio", "density", "xfmr", "schpf", "channel", "meter", "agc", "bypass")
+
+
+def as_saved_by_normalised_plain_values(path):
+    """Rewrites an Ardour session as a Vesk whose stepped VST3 plain values were their
+    normalised ones made it: each stepped parameter's value in Ardour's port list and in its
+    control divided by the parameter's step count."""
+    steps = {0: 2, 3: 6, 6: 4, 7: 1, 8: 1, 12: 6, 14: 1, 15: 3, 17: 1, 18: 1}   # index: step count
+    text = open(path, encoding="utf-8").read()
+    start, end = text.index("<vst3 "), text.index("</vst3>")
+    ports = iter(range(19))
+
+    def port(m):
+        i = next(ports)
+        return m.group(0) if i not in steps else '%s value="%r"/>' % (m.group(1), float(m.group(2)) / steps[i])
+
+    def control(m):
+        i = int(m.group(3))
+        return m.group(0) if i not in steps else '%s value="%r" parameter="%d"' % (m.group(1), float(m.group(2)) / steps[i], i)
+
+    vst3 = re.sub(r'(<Port id="\d+") value="([^"]+)"/>', port, text[start:end])
+    text = re.sub(r'(<Controllable name="[^"]+" id="\d+" flags="[^"]*") value="([^"]+)" parameter="(\d+)"', control,
+                  text[:start] + vst3 + text[end:])
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def control_units(fmt, pid):
+    return NORMALISED if fmt == "VST3" and pid not in STEPPED else PLAIN
 
 
 def controls_off(fmt, facts, tag, slot, values):
@@ -408,7 +438,7 @@ def controls_off(fmt, facts, tag, slot, values):
     read = {f[0]: f[1:] for f in facts_of(facts, "control", tag, str(slot))}
     off = {}
     for pid in IDS:
-        got, want = read.get(pid), values.get(pid, (None, None))[CONTROL_UNITS[fmt]]
+        got, want = read.get(pid), values.get(pid, (None, None))[control_units(fmt, pid)]
         if not got or got[0] == "missing" or want is None:
             off[pid] = (got[1] if got and len(got) > 1 else "no control", want)
         elif abs(float(got[1]) - want) > 1e-6 * max(1.0, abs(want)):
@@ -637,6 +667,19 @@ def main():
     check(len(saved) == 19 and not off, "session: the saved values are set B, away from the defaults (off: %s)" % off)
     moved = [IDS[i] for i, (a, b) in enumerate(zip(saved, back)) if abs(a - b) > 1e-4]
     check(len(back) == 19 and not moved, "session: the host reads the same nineteen values after reopening (moved: %s)" % moved)
+    if fmt == "VST3":
+        # A session saved by an older Vesk, whose VST3 gave stepped parameters their normalised
+        # value as the plain one: Ardour kept those in the session beside the plug-in's state,
+        # which must bring back the same settings.
+        older = session + "-older"
+        shutil.rmtree(older, ignore_errors=True)
+        shutil.copytree(session, older)
+        as_saved_by_normalised_plain_values(os.path.join(older, "vesk.ardour"))
+        older_run = run_ardour("reopen", fmt, env, work, older, out, log)
+        back = [float(f[1]) for f in facts_of(older_run, "param", "reopened")]
+        off = [IDS[i] for i, (a, w) in enumerate(zip(back, SET_B[fmt])) if abs(a - w) > 1e-3 * max(1.0, abs(w))]
+        check(len(back) == 19 and not off, "session: one saved when stepped plain values were normalised "
+              "reopens with set B (off: %s)" % off)
 
     # The sound: the reopened session against the export made right after saving. Both play
     # with the correction from their first block; the first two seconds may differ a little

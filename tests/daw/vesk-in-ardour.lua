@@ -45,16 +45,17 @@ local function say(...)
   io.stdout:flush()
 end
 
--- Parameter values as the host sets them. VST3 takes normalised values (0..1), LV2 the
--- parameter's own unit (choice index, 0/1 switch, dB, ms, s, %). Two sets: A for the audio
+-- Parameter values as the host sets them. VST3 takes a continuous parameter's normalised
+-- value (0..1) and a stepped one's plain value (its step index: choice index, 0/1 switch);
+-- LV2 every parameter's own unit (choice index, 0/1 switch, dB, ms, s, %). Two sets: A for the audio
 -- comparison with vesk-render (AUTO GAIN off), B for the saved session (everything away
 -- from its default, AUTO GAIN on). The ids follow the host's parameter order.
 local ids = { "model", "compress", "makeup", "timing", "attack", "recovery", "ratio", "density", "xfmr",
               "punch", "drive", "tone", "schpf", "mix", "channel", "meter", "cal", "agc", "bypass" }
 local sets = {
-  A = { VST3 = { 0.5, 0.7, 0.375, 1.0, 0.5, 0.5, 0.5, 1, 0, 0.4, 0.6, 0.3, 0.5, 0.8, 1, 1.0, 0.5, 0, 0 },
+  A = { VST3 = { 1, 0.7, 0.375, 6, 0.5, 0.5, 2, 1, 0, 0.4, 0.6, 0.3, 3, 0.8, 1, 3, 0.5, 0, 0 },
         LV2  = { 1, 7, 1.5, 6, 3.75, 0.27, 2, 1, 0, 40, 6, -2, 3, 80, 1, 3, -15, 0, 0 } },
-  B = { VST3 = { 1.0, 0.85, 0.25, 2 / 6, 0.75, 0.8, 1.0, 1, 1, 0.25, 0, 0.85, 1.0, 0.6, 1, 1 / 3, 2 / 3, 1, 0 },
+  B = { VST3 = { 2, 0.85, 0.25, 2, 0.75, 0.8, 4, 1, 1, 0.25, 0, 0.85, 6, 0.6, 1, 1, 2 / 3, 1, 0 },
         LV2  = { 2, 8.5, -3, 2, 12, 1.5, 4, 1, 1, 25, 0, 3.5, 6, 60, 1, 1, -12, 1, 0 } },
 }
 
