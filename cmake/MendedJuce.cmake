@@ -1,7 +1,8 @@
 # JUCE compiled from a mended copy of the installed modules.
 #
 # A few faults of the installed JUCE ship inside every plug-in built with it (see
-# JuceMends.cmake for each one and why). The build copies the installed module tree into
+# juce-mends/<version>.cmake for each one and why: one set per JUCE version the project
+# builds with, Debian 12's 7.0.5 and Debian 13's 8.0.6). The build copies the installed module tree into
 # the build folder, applies the project's own small changes to that copy, and points every
 # JUCE target at it, so that the plug-in, its wrappers, the tests and the tools are all built
 # from one JUCE. Nothing of JUCE is kept in the repository. Each change names the exact text
@@ -13,7 +14,6 @@
 set(VESK_JUCE_ORIGINAL_MODULES "${JUCE_MODULES_DIR}")
 set(VESK_JUCE_MODULES "${CMAKE_BINARY_DIR}/juce-mended/modules")
 set(_vesk_mended_files "")
-set(_vesk_mend_count 0)
 
 # vesk_juce_mend(<file under modules/> <why> <text to find> <replacement>)
 # The text must occur exactly once in the installed file (line endings aside).
@@ -31,7 +31,7 @@ function(vesk_juce_mend file why find replace)
     string(FIND "${_pending}" "${find}" _last REVERSE)
     if(_first EQUAL -1)
         message(FATAL_ERROR "JUCE mend '${why}': the text it replaces is gone from ${_source}. "
-                            "The installed JUCE changed: check whether the fault is still there and update cmake/JuceMends.cmake.")
+                            "The installed JUCE changed: check whether the fault is still there and update ${_vesk_mend_set}.")
     endif()
     if(NOT _first EQUAL _last)
         message(FATAL_ERROR "JUCE mend '${why}': the text it replaces occurs more than once in ${_source}.")
@@ -39,11 +39,30 @@ function(vesk_juce_mend file why find replace)
     string(REPLACE "${find}" "${replace}" _pending "${_pending}")
     set_property(GLOBAL PROPERTY "VESK_JUCE_MENDED_${file}" "${_pending}")
     set_property(GLOBAL APPEND PROPERTY VESK_JUCE_MENDED_FILES "${file}")
+    set_property(GLOBAL APPEND PROPERTY VESK_JUCE_MENDS "${why}")
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_source}")
 endfunction()
 
-include(${CMAKE_CURRENT_LIST_DIR}/JuceMends.cmake)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/JuceMends.cmake)
+# The set of mends written for the JUCE that was found. A JUCE the project has no set for
+# stops here: its faults have not been looked at, and building on would ship them unseen.
+file(GLOB _vesk_known_sets RELATIVE "${CMAKE_CURRENT_LIST_DIR}/juce-mends" "${CMAKE_CURRENT_LIST_DIR}/juce-mends/*.cmake")
+string(REPLACE ".cmake" "" _vesk_known_versions "${_vesk_known_sets}")
+list(JOIN _vesk_known_versions ", " _vesk_known_versions)
+set(_vesk_mend_set "${CMAKE_CURRENT_LIST_DIR}/juce-mends/${JUCE_VERSION}.cmake")
+if(NOT JUCE_VERSION OR NOT EXISTS "${_vesk_mend_set}")
+    message(FATAL_ERROR "JUCE ${JUCE_VERSION} (${JUCE_MODULES_DIR}): Vesk knows the faults of JUCE "
+                        "${_vesk_known_versions} only and has no set of mends for this one. Build with one of "
+                        "those (Debian 12: 7.0.5, Debian 13: 8.0.6), or look at each mend of the nearest set "
+                        "on this JUCE and write cmake/juce-mends/${JUCE_VERSION}.cmake.")
+endif()
+include("${_vesk_mend_set}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_vesk_mend_set}")
+get_property(_vesk_mend_names GLOBAL PROPERTY VESK_JUCE_MENDS)
+list(LENGTH _vesk_mend_names _vesk_mend_count)
+message(STATUS "JUCE ${JUCE_VERSION} from ${VESK_JUCE_ORIGINAL_MODULES}: ${_vesk_mend_count} mends")
+foreach(_name IN LISTS _vesk_mend_names)
+    message(STATUS "  mend: ${_name}")
+endforeach()
 
 # The untouched files are copied (file(COPY) keeps their time stamps and skips what is
 # already there); a mended file is written only when its text changes, so reconfiguring

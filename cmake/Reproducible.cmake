@@ -2,7 +2,7 @@
 # bytes. The compiler writes source paths into the objects (__FILE__, debug information);
 # they are recorded relative to the source tree, and the build folder's own files (the
 # mended JUCE, generated headers) under "build", wherever the tree and the folder are.
-# Dates: juce_core's compile date is mended away (JuceMends.cmake); the package's file
+# Dates: juce_core's compile date is mended away (cmake/juce-mends/); the package's file
 # times, man pages and changelog take SOURCE_DATE_EPOCH from the last commit
 # (packaging/make-deb.sh).
 #

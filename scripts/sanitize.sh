@@ -19,7 +19,7 @@ export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/t
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 # The real-window checks are not configured in these builds (tests/editor). FLAC reading
 # runs too: JUCE's left shift of negative samples, which UBSan reported, is mended
-# (cmake/JuceMends.cmake).
+# (cmake/juce-mends/).
 if [ "$kind" = thread ]; then
     ctest --test-dir "$build_dir" --output-on-failure -L concurrency
 else

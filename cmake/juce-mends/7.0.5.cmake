@@ -1,4 +1,4 @@
-# The project's own changes to the installed JUCE 7.0.5 (applied by MendedJuce.cmake).
+# The project's own changes to JUCE 7.0.5 (Debian 12's), applied by MendedJuce.cmake.
 # Each one: the file, why, the exact text it replaces, and what replaces it.
 
 # The VST3 client's buffer mapper copied each bus's channel mapping (a std::vector) on every
