@@ -55,7 +55,14 @@ if(NOT JUCE_VERSION OR NOT EXISTS "${_vesk_mend_set}")
                         "those (Debian 12: 7.0.5, Debian 13: 8.0.6), or look at each mend of the nearest set "
                         "on this JUCE and write cmake/juce-mends/${JUCE_VERSION}.cmake.")
 endif()
-include("${_vesk_mend_set}")
+# VESK_JUCE_MENDS=OFF builds from an untouched copy: only to show a fault of the installed
+# JUCE with the test that found it, never for anything shipped.
+option(VESK_JUCE_MENDS "Apply the project's mends to JUCE (OFF only to show JUCE's own faults)" ON)
+if(VESK_JUCE_MENDS)
+    include("${_vesk_mend_set}")
+else()
+    message(WARNING "JUCE ${JUCE_VERSION}: building WITHOUT the project's mends (VESK_JUCE_MENDS=OFF), to show JUCE's own faults")
+endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_vesk_mend_set}")
 get_property(_vesk_mend_names GLOBAL PROPERTY VESK_JUCE_MENDS)
 list(LENGTH _vesk_mend_names _vesk_mend_count)
