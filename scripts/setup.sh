@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what Vesk needs on Debian 12, only what is missing, in three tiers:
+# Installs what Vesk needs on Debian 12 or 13, only what is missing, in three tiers:
 #   bash scripts/setup.sh             building the plug-ins and vesk-render (scripts/run.sh)
 #   bash scripts/setup.sh --package   also the Debian packaging tools (scripts/package.sh)
 #   bash scripts/setup.sh --test      also what the contributor's test suite uses (scripts/test.sh)
@@ -9,6 +9,14 @@ set -euo pipefail
 here=$(dirname "$0")
 tier=${1:-build}
 case $tier in build|--package|--test|--release) ;; *) echo "setup.sh: [--package|--test|--release]" >&2; exit 1 ;; esac
+
+# The release decides a few names: Debian 12 has JUCE 7.0.5 and clang 14, Debian 13 JUCE
+# 8.0.6 and clang 19.
+release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
+case $release in
+    13) clang_runtime=libclang-rt-19-dev ;;
+    *)  clang_runtime=libclang-rt-14-dev ;;
+esac
 
 # The plug-ins (VST3, LV2, Standalone) and vesk-render.
 packages=(
@@ -36,7 +44,7 @@ fi
 if [ "$tier" = --release ]; then
     packages+=(
         lintian appstream desktop-file-utils devscripts openbox wmctrl
-        clang libclang-rt-14-dev valgrind
+        clang "$clang_runtime" valgrind
         lsp-plugins-lv2 python3-matplotlib
     )
 fi
