@@ -155,6 +155,12 @@ bool ClapInstance::save (const clap_ostream& stream)
 {
     if (stream.write == nullptr)
         return false;
+    {
+        // The host's latest values may not have been announced yet, and the saved tree only
+        // hears of them then: announce them now, between two of the message thread's messages.
+        const juce::MessageManagerLock messageThreadHeld;
+        clapParameters->announceHostChanges();
+    }
     juce::MemoryBlock chunk;
     vesk->getStateInformation (chunk);
     auto* bytes = static_cast<const char*> (chunk.getData());

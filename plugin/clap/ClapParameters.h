@@ -44,7 +44,8 @@ public:
         ClapParameters& owner;
     };
 
-    void announceHostChanges();   // message thread
+    // The message thread, or a thread that holds it (a state about to be saved).
+    void announceHostChanges();
 
 private:
     struct Change
