@@ -103,6 +103,11 @@ TEST (ClapRealtime, AudioThreadNeverAllocatesLocksOrCallsTheSystem)
                 {
                     audioguard::ScopedAudioCall audioCall;
                     vesk.processBlock (pointers, pointers, channels, n, events.data(), eventCount);
+                    // Now and then the host clears the plug-in, or flushes without audio.
+                    if (audioRng() % 1000 == 0)
+                        vesk.get()->reset (vesk.get());
+                    if (audioRng() % 1000 == 0)
+                        vesk.params().flush (vesk.get(), nullptr, nullptr);
                 }
                 for (auto& b : buffers)
                     for (uint32_t s = 0; s < n; ++s)
