@@ -357,4 +357,70 @@ struct clap_plugin_render
     bool (*has_hard_realtime_requirement) (const clap_plugin* plugin);
     bool (*set) (const clap_plugin* plugin, clap_plugin_render_mode mode);
 };
+
+// ---- extensions "clap.gui" and "clap.timer-support"
+inline constexpr char CLAP_EXT_GUI[] = "clap.gui";
+inline constexpr char CLAP_WINDOW_API_X11[] = "x11";
+
+typedef unsigned long clap_xwnd;
+struct clap_window
+{
+    const char* api;
+    union
+    {
+        void* cocoa;
+        void* uikit;
+        clap_xwnd x11;
+        void* win32;
+        void* ptr;
+    };
+};
+
+struct clap_gui_resize_hints
+{
+    bool can_resize_horizontally;
+    bool can_resize_vertically;
+    bool preserve_aspect_ratio;
+    uint32_t aspect_ratio_width;
+    uint32_t aspect_ratio_height;
+};
+
+struct clap_plugin_gui
+{
+    bool (*is_api_supported) (const clap_plugin* plugin, const char* api, bool is_floating);
+    bool (*get_preferred_api) (const clap_plugin* plugin, const char** api, bool* is_floating);
+    bool (*create) (const clap_plugin* plugin, const char* api, bool is_floating);
+    void (*destroy) (const clap_plugin* plugin);
+    bool (*set_scale) (const clap_plugin* plugin, double scale);
+    bool (*get_size) (const clap_plugin* plugin, uint32_t* width, uint32_t* height);
+    bool (*can_resize) (const clap_plugin* plugin);
+    bool (*get_resize_hints) (const clap_plugin* plugin, clap_gui_resize_hints* hints);
+    bool (*adjust_size) (const clap_plugin* plugin, uint32_t* width, uint32_t* height);
+    bool (*set_size) (const clap_plugin* plugin, uint32_t width, uint32_t height);
+    bool (*set_parent) (const clap_plugin* plugin, const clap_window* window);
+    bool (*set_transient) (const clap_plugin* plugin, const clap_window* window);
+    void (*suggest_title) (const clap_plugin* plugin, const char* title);
+    bool (*show) (const clap_plugin* plugin);
+    bool (*hide) (const clap_plugin* plugin);
+};
+
+struct clap_host_gui
+{
+    void (*resize_hints_changed) (const clap_host* host);
+    bool (*request_resize) (const clap_host* host, uint32_t width, uint32_t height);
+    bool (*request_show) (const clap_host* host);
+    bool (*request_hide) (const clap_host* host);
+    void (*closed) (const clap_host* host, bool was_destroyed);
+};
+
+inline constexpr char CLAP_EXT_TIMER_SUPPORT[] = "clap.timer-support";
+struct clap_plugin_timer_support
+{
+    void (*on_timer) (const clap_plugin* plugin, clap_id timer_id);
+};
+struct clap_host_timer_support
+{
+    bool (*register_timer) (const clap_host* host, uint32_t period_ms, clap_id* timer_id);
+    bool (*unregister_timer) (const clap_host* host, clap_id timer_id);
+};
 }

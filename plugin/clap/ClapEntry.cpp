@@ -1,6 +1,9 @@
+// The faceplate's declarations need the X11 declarations of the window system.
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 // The CLAP entry point: the module's one plug-in, its factory and the extensions it offers,
 // each call handed to the instance. Nothing is required of the host beyond its own
 // description; its params extension is used when offered.
+#include "ClapGui.h"
 #include "ClapInstance.h"
 #include <cstring>
 
@@ -63,6 +66,75 @@ const clap_plugin_render render {
     [] (const clap_plugin*, clap_plugin_render_mode mode) { return mode == CLAP_RENDER_REALTIME || mode == CLAP_RENDER_OFFLINE; }
 };
 
+// The faceplate, embedded in the host's X11 window.
+ClapGui* faceplate (const clap_plugin* p) { return instance (p).gui(); }
+
+const clap_plugin_gui gui {
+    [] (const clap_plugin*, const char* api, bool floating) { return ClapInstance::guiSupported (api, floating); },
+    [] (const clap_plugin*, const char** api, bool* floating)
+    {
+        if (api == nullptr || floating == nullptr)
+            return false;
+        *api = CLAP_WINDOW_API_X11;
+        *floating = false;
+        return true;
+    },
+    [] (const clap_plugin* p, const char* api, bool floating) { return instance (p).createGui (api, floating); },
+    [] (const clap_plugin* p) { instance (p).destroyGui(); },
+    [] (const clap_plugin*, double) { return false; },   // the faceplate follows the display's own scale
+    [] (const clap_plugin* p, uint32_t* width, uint32_t* height)
+    {
+        if (faceplate (p) == nullptr || width == nullptr || height == nullptr)
+            return false;
+        faceplate (p)->size (*width, *height);
+        return true;
+    },
+    [] (const clap_plugin* p) { return faceplate (p) != nullptr; },
+    [] (const clap_plugin* p, clap_gui_resize_hints* hints)
+    {
+        if (faceplate (p) == nullptr || hints == nullptr)
+            return false;
+        faceplate (p)->hints (*hints);
+        return true;
+    },
+    [] (const clap_plugin* p, uint32_t* width, uint32_t* height)
+    {
+        if (faceplate (p) == nullptr || width == nullptr || height == nullptr)
+            return false;
+        faceplate (p)->adjust (*width, *height);
+        return true;
+    },
+    [] (const clap_plugin* p, uint32_t width, uint32_t height) { return faceplate (p) != nullptr && faceplate (p)->resizeForHost (width, height); },
+    [] (const clap_plugin* p, const clap_window* window)
+    {
+        return faceplate (p) != nullptr && window != nullptr && ClapInstance::guiSupported (window->api, false)
+            && faceplate (p)->embedIn (window->x11);
+    },
+    [] (const clap_plugin*, const clap_window*) { return false; },   // never floating
+    [] (const clap_plugin*, const char*) {},
+    [] (const clap_plugin* p)
+    {
+        if (faceplate (p) != nullptr)
+            faceplate (p)->show (true);
+        return faceplate (p) != nullptr;
+    },
+    [] (const clap_plugin* p)
+    {
+        if (faceplate (p) != nullptr)
+            faceplate (p)->show (false);
+        return faceplate (p) != nullptr;
+    }
+};
+
+// The host's main thread gives JUCE its messages while a faceplate is open.
+const clap_plugin_timer_support timerSupport {
+    [] (const clap_plugin* p, clap_id)
+    {
+        if (faceplate (p) != nullptr)
+            faceplate (p)->onTimer();
+    }
+};
+
 const void* extension (const clap_plugin*, const char* id)
 {
     if (id == nullptr)
@@ -75,6 +147,8 @@ const void* extension (const clap_plugin*, const char* id)
         { CLAP_EXT_LATENCY, &latency },
         { CLAP_EXT_TAIL, &tail },
         { CLAP_EXT_RENDER, &render },
+        { CLAP_EXT_GUI, &gui },
+        { CLAP_EXT_TIMER_SUPPORT, &timerSupport },
     };
     for (const auto& [name, table] : offered)
         if (std::strcmp (id, name) == 0)

@@ -1,9 +1,8 @@
 // The JUCE runtime's message thread needs the X11 declarations of the window system.
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "ClapInstance.h"
+#include "ClapGui.h"   // also JUCE's message thread
 #include "StateChunk.h"
-#include <juce_gui_basics/juce_gui_basics.h>
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 #include <algorithm>
 #include <cstring>
 
@@ -31,6 +30,7 @@ ClapInstance::~ClapInstance()
 {
     if (runtime == nullptr)
         return;
+    destroyGui();   // a host should have, but may not
     // The host destroys us on its main thread while our message thread may be inside one of
     // this processor's timers: hold that thread between two messages until the processor is
     // gone. The processor's own teardown joins the glue's worker; the listeners go first.
@@ -243,4 +243,33 @@ bool ClapInstance::selectPortConfig (clap_id config)
         return false;
     channels = set.size();
     return true;
+}
+
+bool ClapInstance::guiSupported (const char* api, bool floating) noexcept
+{
+    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! floating;
+}
+
+bool ClapInstance::createGui (const char* api, bool floating)
+{
+    if (! guiSupported (api, floating) || faceplate != nullptr || host.get_extension == nullptr)
+        return false;
+    const auto* timers = static_cast<const clap_host_timer_support*> (host.get_extension (&host, CLAP_EXT_TIMER_SUPPORT));
+    if (timers == nullptr || timers->register_timer == nullptr || timers->unregister_timer == nullptr)
+        return false;
+    // The host's main thread takes JUCE's messages over before the faceplate is built.
+    const juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
+    faceplate = std::make_unique<ClapGui> (*vesk, host, *timers);
+    if (! faceplate->valid())
+        faceplate.reset();
+    return faceplate != nullptr;
+}
+
+void ClapInstance::destroyGui()
+{
+    if (faceplate == nullptr)
+        return;
+    // JUCE's messages stay on this thread until the faceplate is gone.
+    const juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
+    faceplate.reset();
 }

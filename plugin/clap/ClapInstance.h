@@ -5,6 +5,8 @@
 #include <array>
 #include <memory>
 
+class ClapGui;
+
 // One CLAP plug-in instance: Vesk's processor behind the CLAP calls, each on the thread CLAP
 // names for it. The JUCE runtime and a message thread (for the glue's timer and the
 // parameters' listeners) live as long as any instance does.
@@ -37,6 +39,13 @@ public:
 
     ClapParameters& parameters() noexcept { return *clapParameters; }
 
+    // The faceplate, embedded in an X11 window of the host's, which must offer a timer for
+    // JUCE's messages (main thread). Null while there is none.
+    static bool guiSupported (const char* api, bool floating) noexcept;
+    bool createGui (const char* api, bool floating);
+    void destroyGui();
+    ClapGui* gui() noexcept { return faceplate.get(); }
+
 private:
     void render (uint32_t start, uint32_t length) noexcept;
 
@@ -52,6 +61,7 @@ private:
 
     std::unique_ptr<VeskProcessor> vesk;
     std::unique_ptr<ClapParameters> clapParameters;
+    std::unique_ptr<ClapGui> faceplate;
     std::array<float*, 2> outputs {};
     int outputChannels = 0;
     juce::AudioBuffer<float> view;   // refers to the host's output buffers, never owns samples

@@ -1,5 +1,7 @@
 #include "ClapHost.h"
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <dlfcn.h>
 #include <limits>
@@ -44,7 +46,8 @@ Module::~Module()
     // Left loaded: the plug-in's message thread belongs to the process once started.
 }
 
-Plugin::Plugin (const Module& module, bool offerParams) : offersParams (offerParams)
+Plugin::Plugin (const Module& module, bool offerParams, bool offerTimers)
+    : offersParams (offerParams), offersTimers (offerTimers)
 {
     host.clap_version = CLAP_VERSION;
     host.host_data = this;
@@ -59,6 +62,27 @@ Plugin::Plugin (const Module& module, bool offerParams) : offersParams (offerPar
     hostParams.rescan = [] (const clap_host* h, clap_param_rescan_flags) { ++static_cast<Plugin*> (h->host_data)->rescanCount; };
     hostParams.clear = [] (const clap_host*, clap_id, clap_param_clear_flags) {};
     hostParams.request_flush = [] (const clap_host* h) { ++static_cast<Plugin*> (h->host_data)->flushRequestCount; };
+    hostTimers.register_timer = [] (const clap_host* h, uint32_t period, clap_id* id) {
+        auto& periods = static_cast<Plugin*> (h->host_data)->timerPeriods;
+        *id = (clap_id) periods.size();
+        periods.push_back (std::max<uint32_t> (period, 1));
+        return true;
+    };
+    hostTimers.unregister_timer = [] (const clap_host* h, clap_id id) {
+        auto& periods = static_cast<Plugin*> (h->host_data)->timerPeriods;
+        if (id >= periods.size() || periods[id] == 0)
+            return false;
+        periods[id] = 0;
+        return true;
+    };
+    hostGui.resize_hints_changed = [] (const clap_host*) {};
+    hostGui.request_resize = [] (const clap_host* h, uint32_t width, uint32_t height) {
+        static_cast<Plugin*> (h->host_data)->resizeRequest = { width, height };
+        return true;
+    };
+    hostGui.request_show = [] (const clap_host*) { return false; };
+    hostGui.request_hide = [] (const clap_host*) { return false; };
+    hostGui.closed = [] (const clap_host*, bool) {};
 
     const auto* descriptor = module.factory()->get_plugin_descriptor (module.factory(), 0);
     plugin = module.factory()->create_plugin (module.factory(), &host, descriptor->id);
@@ -84,7 +108,25 @@ Plugin::~Plugin()
 const void* Plugin::hostExtension (const clap_host* h, const char* id)
 {
     auto* self = static_cast<Plugin*> (h->host_data);
-    return self->offersParams && std::strcmp (id, CLAP_EXT_PARAMS) == 0 ? &self->hostParams : nullptr;
+    if (self->offersParams && std::strcmp (id, CLAP_EXT_PARAMS) == 0)
+        return &self->hostParams;
+    if (self->offersTimers && std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
+        return &self->hostTimers;
+    if (std::strcmp (id, CLAP_EXT_GUI) == 0)
+        return &self->hostGui;
+    return nullptr;
+}
+
+void Plugin::runTimers (int milliseconds)
+{
+    const auto* timerSupport = extension<clap_plugin_timer_support> (CLAP_EXT_TIMER_SUPPORT);
+    for (int elapsed = 0; elapsed < milliseconds; ++elapsed)
+    {
+        for (clap_id id = 0; id < timerPeriods.size(); ++id)
+            if (timerPeriods[id] != 0 && elapsed % (int) timerPeriods[id] == 0)
+                timerSupport->on_timer (plugin, id);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
 }
 
 bool Plugin::activate (double sampleRate, uint32_t maxFrames)

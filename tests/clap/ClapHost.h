@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A small CLAP host for the tests: it loads the built Vesk.clap with dlopen and walks it as
@@ -47,8 +48,9 @@ struct Sent
 class Plugin
 {
 public:
-    // Created and initialised; offerParams: whether the host offers its params extension.
-    explicit Plugin (const Module& module, bool offerParams = true);
+    // Created and initialised. The host offers its params extension, and for a faceplate its
+    // main-thread timers and its window's resizing, unless told otherwise.
+    explicit Plugin (const Module& module, bool offerParams = true, bool offerTimers = true);
     ~Plugin();
     Plugin (const Plugin&) = delete;
     Plugin& operator= (const Plugin&) = delete;
@@ -87,6 +89,11 @@ public:
     std::vector<Sent> takeSent();
     int rescans() const { return rescanCount.load(); }
     int flushRequests() const { return flushRequestCount.load(); }
+    size_t timers() const { return timerPeriods.size(); }
+    std::pair<uint32_t, uint32_t> lastResizeRequest() const { return resizeRequest; }
+
+    // Runs the host's main loop for a while: every registered timer, at its period.
+    void runTimers (int milliseconds);
 
     static clap_event_param_value event (uint32_t time, clap_id id, double value);
 
@@ -95,7 +102,11 @@ private:
 
     clap_host host {};
     clap_host_params hostParams {};
-    bool offersParams;
+    clap_host_timer_support hostTimers {};
+    clap_host_gui hostGui {};
+    bool offersParams, offersTimers;
+    std::vector<uint32_t> timerPeriods;   // by timer ID; 0 once unregistered
+    std::pair<uint32_t, uint32_t> resizeRequest {};
     const clap_plugin* plugin = nullptr;
     const clap_plugin_params* paramsExtension = nullptr;
     bool active = false;

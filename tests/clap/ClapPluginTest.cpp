@@ -64,7 +64,9 @@ TEST_F (ClapPlugin, OffersItsExtensionsWithLatencyTailAndRenderModes)
 {
     claptest::Plugin vesk (module());
     ASSERT_TRUE (vesk.valid());
-    EXPECT_EQ (vesk.extension<void> ("clap.gui"), nullptr);
+    for (const char* id : { CLAP_EXT_PARAMS, CLAP_EXT_STATE, CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_LATENCY,
+                            CLAP_EXT_TAIL, CLAP_EXT_RENDER, CLAP_EXT_GUI, CLAP_EXT_TIMER_SUPPORT })
+        EXPECT_NE (vesk.extension<void> (id), nullptr) << id;
     EXPECT_EQ (vesk.extension<void> ("clap.note-ports"), nullptr);
     ASSERT_TRUE (vesk.activate (48000.0, 512));
 
