@@ -109,8 +109,9 @@ void ClapParameters::announceHostChanges()
 
 bool ClapParameters::fromFaceplateOrGlue (int index) const
 {
-    return juce::isPositiveAndBelow (index, (int) vesk::params::count) && ! announcingHostChange && ! silenced.load()
-        && juce::MessageManager::existsAndIsCurrentThread();
+    // The thread first: only the message thread reads the flag it writes.
+    return juce::MessageManager::existsAndIsCurrentThread() && juce::isPositiveAndBelow (index, (int) vesk::params::count)
+        && ! announcingHostChange && ! silenced.load();
 }
 
 void ClapParameters::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float normalised)

@@ -6,8 +6,9 @@
 #include <atomic>
 
 // The nineteen parameters as CLAP parameters. A parameter's CLAP ID is its position in
-// vesk::params::ids (0 to 18), which never changes. Values are plain: a number in its own
-// unit, a choice's index, a switch's 0 or 1; texts and parsing are the parameters' own.
+// vesk::params::ids (0 to 18), which never changes (a parameter added later takes the next
+// number). Values are plain: a number in its own unit, a choice's index, a switch's 0 or 1;
+// texts and parsing are the parameters' own.
 //
 // Both ways cross threads without a lock. A host's value is taken by the parameter on the
 // thread that delivers it (the processor reads it from there at once) and announced to the
