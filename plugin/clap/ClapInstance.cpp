@@ -80,7 +80,8 @@ clap_process_status ClapInstance::process (const clap_process& block) noexcept
     outputChannels = 0;
     if (block.audio_outputs_count >= 1 && block.audio_outputs != nullptr && block.audio_outputs[0].data32 != nullptr)
     {
-        const auto& out = block.audio_outputs[0];
+        auto& out = block.audio_outputs[0];
+        out.constant_mask = 0;   // no channel is left constant
         const clap_audio_buffer* in = block.audio_inputs_count >= 1 && block.audio_inputs != nullptr
                                               && block.audio_inputs[0].data32 != nullptr && block.audio_inputs[0].channel_count > 0
                                           ? block.audio_inputs
