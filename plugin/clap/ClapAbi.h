@@ -1,5 +1,5 @@
 #pragma once
-// Layouts from the CLAP 1.x ABI (free-audio's published headers, MIT): the part Vesk uses, declared here.
+// Layouts from the CLAP 1.x ABI (free-audio's published headers, MIT): what Vesk uses, declared here.
 #include <cstdint>
 
 extern "C"
