@@ -1,6 +1,25 @@
 #include "ClapParameters.h"
 #include <cmath>
 
+namespace
+{
+// A position as the faceplate shows it: the shortest decimal that the parameter takes to the
+// same position. A default kept as a position reads back as 9.99999905 where the faceplate
+// says 10; hosts would show users the former.
+double plainAsShown (const juce::RangedAudioParameter& p, float normalised)
+{
+    const double plain = p.convertFrom0to1 (normalised);
+    for (int places = 0; places < 12; ++places)
+    {
+        const double scale = std::pow (10.0, places);
+        const double shown = std::round (plain * scale) / scale;
+        if (p.convertTo0to1 ((float) shown) == normalised)
+            return shown;
+    }
+    return plain;
+}
+} // namespace
+
 ClapParameters::ClapParameters (juce::AudioProcessor& owner, juce::AudioProcessorValueTreeState& state)
     : processor (owner)
 {
@@ -42,7 +61,7 @@ bool ClapParameters::info (uint32_t index, clap_param_info& out) const
     const auto& range = p->getNormalisableRange();
     out.min_value = range.start;
     out.max_value = range.end;
-    out.default_value = p->convertFrom0to1 (p->getDefaultValue());
+    out.default_value = plainAsShown (*p, p->getDefaultValue());
     return true;
 }
 
@@ -51,7 +70,7 @@ bool ClapParameters::value (clap_id id, double& out) const
     const auto* p = find (id);
     if (p == nullptr)
         return false;
-    out = p->convertFrom0to1 (p->getValue());
+    out = plainAsShown (*p, p->getValue());
     return true;
 }
 

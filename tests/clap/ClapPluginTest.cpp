@@ -142,7 +142,7 @@ TEST_F (ClapPlugin, ParametersAreTheProcessorsOwnInPlainValues)
         EXPECT_EQ (std::string (info.name), p.getName (256).toStdString());
         EXPECT_EQ (info.min_value, p.getNormalisableRange().start);
         EXPECT_EQ (info.max_value, p.getNormalisableRange().end);
-        EXPECT_EQ (info.default_value, p.convertFrom0to1 (p.getDefaultValue()));
+        EXPECT_EQ (p.convertTo0to1 ((float) info.default_value), p.getDefaultValue());
         EXPECT_EQ (vesk.value (id), info.default_value);
 
         const bool choice = dynamic_cast<const juce::AudioParameterChoice*> (&p) != nullptr;
@@ -180,6 +180,15 @@ TEST_F (ClapPlugin, TextsAreFrenchAndTypedValuesAreReadAsOnTheFaceplate)
     using namespace vesk::params;
     claptest::Plugin vesk (module());
     ASSERT_TRUE (vesk.valid());
+    // Plain values as the faceplate shows them (10 ms, not 9.99999905).
+    clap_param_info info {};
+    for (const auto& [id, shown] : { std::pair { attack, 10.0 }, { recovery, 0.4 }, { cal, -18.0 } })
+    {
+        ASSERT_TRUE (vesk.params().get_info (vesk.get(), id, &info));
+        EXPECT_EQ (info.default_value, shown) << ids[id];
+        EXPECT_EQ (vesk.value (id), shown) << ids[id];
+    }
+
     const struct { Index id; double value; const char* text; } shown[] = {
         { compress, 3.0, "3,0" }, { makeup, -2.5, "\u22122,5 dB" }, { makeup, 0.01, "0,0 dB" }, { attack, 3.75, "3,8 ms" },
         { recovery, 0.4, "400 ms" }, { recovery, 1.5, "1,50 s" }, { tone, -1.5, "\u22121,5" }, { cal, -18.0, "\u221218,0 dBFS" },
