@@ -32,7 +32,7 @@ done
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
 fi
-cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_Standalone vesk-render vesk_presets
+cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_CLAP Vesk_Standalone vesk-render vesk_presets
 
 dist="$PWD/dist"
 bash packaging/make-deb.sh "$build_dir" "$dist"
