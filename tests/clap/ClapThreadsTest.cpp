@@ -64,3 +64,18 @@ TEST (ClapThreads, AudioAndMainThreadRunTogether)
     EXPECT_GT (restores, 0);
     vesk.takeSent();
 }
+
+#if VESK_CLAP_THREAD_CHECKS
+// Debug and instrumented builds stop a host that calls on the wrong thread, where the host can
+// tell which is which: here a process call made on the main thread.
+TEST (ClapThreadsDeathTest, AnAudioCallOnTheMainThreadStopsTheProgram)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    claptest::Module module (VESK_CLAP_FILE);
+    claptest::Plugin vesk (module);
+    ASSERT_TRUE (vesk.valid());
+    ASSERT_TRUE (vesk.activate (48000.0, 64));
+    clap_process block {};
+    EXPECT_DEATH (vesk.get()->process (vesk.get(), &block), "audio thread");
+}
+#endif
