@@ -56,7 +56,17 @@ include(${CMAKE_CURRENT_LIST_DIR}/PackagingStrip.cmake)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vesk)
 set(CPACK_PACKAGE_VENDOR Corvale)
+# A package built on Debian 13 depends on Debian 13's libraries and is built with its JUCE 8:
+# its version names the release (1.0.0+deb13), which also sorts it above Debian 12's 1.0.0,
+# so that upgrading the system upgrades Vesk.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+if(EXISTS /etc/os-release)
+    file(STRINGS /etc/os-release _vesk_release REGEX "^VERSION_ID=")
+    string(REGEX REPLACE "^VERSION_ID=\"?([0-9]+)\"?$" "\\1" _vesk_release "${_vesk_release}")
+    if(_vesk_release MATCHES "^[0-9]+$" AND _vesk_release GREATER_EQUAL 13)
+        set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}+deb${_vesk_release})
+    endif()
+endif()
 set(CPACK_PACKAGE_CONTACT "Corvale <vesk@corvale.audio>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "variable-mu valve compressor plug-in (VST3, LV2, CLAP, Standalone)")
 # Debian shows the description as written: lines under 80 columns.
