@@ -1,6 +1,7 @@
 #include "Plaque.h"
 #include "Drawing.h"
 #include "Fonts.h"
+#include "JuceCompat.h"
 #include "PlateGrain.h"
 #include <cmath>
 
@@ -134,7 +135,7 @@ void Plaque::paintRackAndRules (juce::Graphics& g, float w, float h) const
 void Plaque::paintSection (juce::Graphics& g, const Section& s) const
 {
     // The frame leaves its top edge open where the title is engraved.
-    const float gap = std::ceil (fontDinCondensed (14.0f).getStringWidthFloat (s.title)) + 20.0f;
+    const float gap = std::ceil (vesk::compat::textWidth (fontDinCondensed (14.0f), s.title)) + 20.0f;
     const float m = s.x + s.width * 0.5f;
     const float right = s.x + s.width;
     const float bottom = s.y + s.height;
