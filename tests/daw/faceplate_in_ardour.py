@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Vesk's faceplate in Ardour's own interface, as a user opens and closes it.
 
-Ardour 7 (its full GTK interface, the dummy backend) runs under a window manager (openbox) on
+Ardour 7 or 8 (its full GTK interface, the dummy backend) runs under a window manager (openbox) on
 the virtual X display this script is given (tests/editor/with-display.sh). It opens a session
 with one track carrying Vesk from the installed tree, as VST3 or LV2, and shows its mixer. Then,
 CLOSES times over: a double-click on Vesk's entry on the mixer strip opens the faceplate, the
@@ -31,7 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "editor"))
 import grab_screen  # noqa: E402  (the screen in one X request)
 sys.path.insert(0, HERE)
-from run_suite import ARDOUR_LUA, ardour_home  # noqa: E402
+from run_suite import ARDOUR_CONFIG, ARDOUR_LUA, ARDOUR_MAJOR, ardour_home  # noqa: E402
 
 SESSION = "faceplate"
 MAIN_TITLE = SESSION + " - Ardour"
@@ -44,7 +44,7 @@ RUDDY = (0x7c, 0x3a, 0x3a)
 X_ERRORS = ("X Window System error", "X Error", "BadWindow", "BadAtom", "BadDrawable", "BadMatch")
 
 # The engine the interface starts on its own (no Audio/MIDI Setup dialog), the dummy backend
-# shown, the first-run wizard done (.a7), and no tooltip over the strip.
+# shown, the first-run wizard done (.a7, .a8), and no tooltip over the strip.
 CONFIG = """<?xml version="1.0" encoding="UTF-8"?>
 <Ardour>
   <Config>
@@ -252,9 +252,9 @@ def close_window(env, window, n, alive):
 
 def prepare_home(root, fmt, work):
     home = os.path.join(work, "home")
-    config = os.path.join(home, ".config/ardour7")
+    config = os.path.join(home, ".config", ARDOUR_CONFIG)
     os.makedirs(config)
-    open(os.path.join(config, ".a7"), "w").close()
+    open(os.path.join(config, ".a%d" % ARDOUR_MAJOR), "w").close()
     with open(os.path.join(config, "config"), "w") as f:
         f.write(CONFIG)
     with open(os.path.join(config, "ui_config"), "w") as f:

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Vesk in a real DAW: Ardour 7 (headless Lua session, dummy backend) loads Vesk from an
+"""Vesk in a real DAW: Ardour 7 or 8 (headless Lua session, dummy backend) loads Vesk from an
 installed tree (the unpacked .deb) as VST3 or LV2 and checks what a user would hear and keep:
 
   latency     Ardour reports 47 samples for the plug-in, inserted, bypassed and reopened
@@ -50,8 +50,23 @@ TOLERANCE = 1e-6
 # run to run, and the last of that difference fades with the envelopes. -80 dBFS is far below
 # anything audible and far below a lost setting (the learned correction alone is over 20 dB).
 SETTLED_TOLERANCE = 1e-4
-ARDOUR_LUA = "ardour7-lua"
-VST3_SCANNER = "/usr/lib/ardour7/ardour-vst3-scanner"
+
+
+def installed_ardour():
+    """The major version of the Ardour Debian installed: 7 on Debian 12, 8 on Debian 13 (the
+    newest when both are there). Its programs, libraries, data and settings carry the number."""
+    import glob
+    found = sorted(int(p[len("/usr/lib/ardour"):]) for p in glob.glob("/usr/lib/ardour[0-9]*")
+                   if p[len("/usr/lib/ardour"):].isdigit())
+    return found[-1] if found else 7
+
+
+ARDOUR_MAJOR = installed_ardour()
+ARDOUR_LUA = "ardour%d-lua" % ARDOUR_MAJOR
+ARDOUR_LIB = "/usr/lib/ardour%d" % ARDOUR_MAJOR
+ARDOUR_DATA = "/usr/share/ardour%d" % ARDOUR_MAJOR
+ARDOUR_CONFIG = "ardour%d" % ARDOUR_MAJOR            # under $XDG_CONFIG_HOME
+VST3_SCANNER = ARDOUR_LIB + "/ardour-vst3-scanner"
 # A preset load that takes longer than this is a hang (Ardour 7.3 used to wait forever for
 # its own lock when a VST3 controller called it back from inside the load).
 LOAD_SECONDS = 5
@@ -89,9 +104,9 @@ SET_B = {"VST3": [2, 0.85, 0.25, 2, 0.75, 0.8, 4, 1, 1, 0.25, 0, 0.85, 6, 0.6, 1
 def ardour_format_root():
     import glob
     import xml.etree.ElementTree as ET
-    shipped = sorted(glob.glob("/usr/share/ardour7/export/*.format"))
+    shipped = sorted(glob.glob(ARDOUR_DATA + "/export/*.format"))
     if not shipped:
-        raise SystemExit("FAIL: Ardour's export formats are not installed (/usr/share/ardour7/export)")
+        raise SystemExit("FAIL: Ardour's export formats are not installed (%s/export)" % ARDOUR_DATA)
     return ET.parse(shipped[0]).getroot().tag
 
 def read_wav(path):
@@ -250,7 +265,7 @@ def ardour_home(home, root, fmt):
     os.makedirs(os.path.dirname(bundle), exist_ok=True)
     os.symlink(os.path.join(root, "usr/lib/vst3/Vesk.vst3"), bundle)
     scanner_env = {k: v for k, v in env.items() if k != "DISPLAY"}
-    scan = subprocess.run([VST3_SCANNER, "-f", bundle], env=dict(scanner_env, LD_LIBRARY_PATH="/usr/lib/ardour7"),
+    scan = subprocess.run([VST3_SCANNER, "-f", bundle], env=dict(scanner_env, LD_LIBRARY_PATH=ARDOUR_LIB),
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
     return env, scan.returncode
 
@@ -296,7 +311,7 @@ def run_ardour(phase, fmt, env, work, session, out, log, must_finish=True, **ext
     facts = [line.split(" ")[1:] for _, line in lines if line.startswith("VESK ")]
     ended = ("stopped: " + stopped) if stopped else \
         "exit %d" % proc.returncode if proc.returncode >= 0 else "signal %d" % -proc.returncode
-    log("ardour7-lua %s: %.1f s, %s%s" % (phase, time.monotonic() - started, ended,
+    log("%s %s: %.1f s, %s%s" % (ARDOUR_LUA, phase, time.monotonic() - started, ended,
         "" if proc.returncode == 0 else " (judged by what it wrote before teardown)"))
     if must_finish and not any(f[:2] == ["ready", phase] for f in facts):
         tail = "\n".join(text.splitlines()[-25:])
@@ -560,7 +575,7 @@ def main():
     home = os.path.join(work, "home")
     out = os.path.join(work, "export")
     session = os.path.join(work, "session")
-    os.makedirs(os.path.join(home, ".config/ardour7/export"))
+    os.makedirs(os.path.join(home, ".config", ARDOUR_CONFIG, "export"))
     os.makedirs(out)
     # An export format's root element is named after the Ardour class that reads it: take the
     # name from one of the formats Ardour ships, so that the file here follows the installed Ardour.
@@ -568,7 +583,7 @@ def main():
     for name in ("float-wav.format", "float-wav.preset"):
         with open(os.path.join(HERE, name), encoding="utf-8") as source:
             text = source.read().replace("@FORMAT_ROOT@", format_root)
-        with open(os.path.join(home, ".config/ardour7/export", name), "w", encoding="utf-8") as target:
+        with open(os.path.join(home, ".config", ARDOUR_CONFIG, "export", name), "w", encoding="utf-8") as target:
             target.write(text)
 
     env, scanned = ardour_home(home, root, fmt)

@@ -618,8 +618,13 @@ TEST_P (ViewLifecycle, WindowManagerAtomsExistOnceTheFaceplateIsOpen)
     unload (std::move (vesk));
 }
 #endif
+#if defined (_WIN32)
+// No run loop to count registrations in: once is enough.
+INSTANTIATE_TEST_SUITE_P (HostRunLoops, ViewLifecycle, ::testing::Values (Unregistering::allOfTheHandler), unregisteringName);
+#else
 INSTANTIATE_TEST_SUITE_P (HostRunLoops, ViewLifecycle,
                           ::testing::Values (Unregistering::allOfTheHandler, Unregistering::onePerCall), unregisteringName);
+#endif
 } // namespace
 
 int main (int argc, char** argv)
