@@ -3,6 +3,7 @@
 #   <prefix>/lib/vst3/Vesk.vst3          the VST3 bundle
 #   <prefix>/lib/lv2/Vesk.lv2            the LV2 bundle
 #   <prefix>/lib/lv2/Vesk-presets.lv2    the factory presets for LV2 hosts
+#   <prefix>/lib/clap/Vesk.clap          the CLAP plug-in (one shared object)
 #   <prefix>/share/vst3/presets/Corvale/Vesk/*.vstpreset   the factory presets for VST3 hosts
 #   <prefix>/bin/vesk                    the Standalone app
 #   <prefix>/bin/vesk-render             the offline renderer
@@ -12,14 +13,15 @@
 #   <prefix>/share/doc/vesk/copyright, changelog.gz
 #   <prefix>/share/doc/vesk/fonts/         the licences of the fonts built into the faceplate
 #
-# With the prefix /usr, hosts find both bundles without any setting (/usr/lib/vst3 and
-# /usr/lib/lv2 are on every Linux host's default search path). scripts/install.sh maps the
-# same tree onto ~/.vst3 (presets in ~/.vst3/presets), ~/.lv2 and ~/.local for a per-user install.
+# With the prefix /usr, hosts find the plug-ins without any setting (/usr/lib/vst3, /usr/lib/lv2
+# and /usr/lib/clap are on every Linux host's default search path). scripts/install.sh maps the
+# same tree onto ~/.vst3 (presets in ~/.vst3/presets), ~/.lv2, ~/.clap and ~/.local for a
+# per-user install.
 
 set(VESK_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
 # Installing (and cpack, which installs first) must not build the whole project with its tests
-# and benchmarks: the scripts build the four artefacts and the presets, then install.
+# and benchmarks: the scripts build the five artefacts and the presets, then install.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 get_target_property(vesk_vst3_bundle Vesk_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
@@ -28,6 +30,7 @@ get_target_property(vesk_lv2_bundle Vesk_LV2 JUCE_PLUGIN_ARTEFACT_FILE)
 install(DIRECTORY "${vesk_vst3_bundle}" DESTINATION lib/vst3 USE_SOURCE_PERMISSIONS COMPONENT plugins)
 install(DIRECTORY "${vesk_lv2_bundle}" DESTINATION lib/lv2 USE_SOURCE_PERMISSIONS COMPONENT plugins)
 install(DIRECTORY "${VESK_PRESETS_DIR}/lv2/Vesk-presets.lv2" DESTINATION lib/lv2 COMPONENT plugins)
+install(PROGRAMS "$<TARGET_FILE:Vesk_CLAP>" DESTINATION lib/clap COMPONENT plugins)
 install(DIRECTORY "${VESK_PRESETS_DIR}/vst3/" DESTINATION share/vst3/presets/Corvale/Vesk COMPONENT plugins)
 install(PROGRAMS "$<TARGET_FILE:Vesk_Standalone>" DESTINATION bin RENAME vesk COMPONENT app)
 install(PROGRAMS "$<TARGET_FILE:vesk-render>" DESTINATION bin COMPONENT cli)
@@ -53,9 +56,19 @@ include(${CMAKE_CURRENT_LIST_DIR}/PackagingStrip.cmake)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vesk)
 set(CPACK_PACKAGE_VENDOR Corvale)
+# A package built on Debian 13 depends on Debian 13's libraries and is built with its JUCE 8:
+# its version names the release (1.0.0+deb13), which also sorts it above Debian 12's 1.0.0,
+# so that upgrading the system upgrades Vesk.
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+if(EXISTS /etc/os-release)
+    file(STRINGS /etc/os-release _vesk_release REGEX "^VERSION_ID=")
+    string(REGEX REPLACE "^VERSION_ID=\"?([0-9]+)\"?$" "\\1" _vesk_release "${_vesk_release}")
+    if(_vesk_release MATCHES "^[0-9]+$" AND _vesk_release GREATER_EQUAL 13)
+        set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION}+deb${_vesk_release})
+    endif()
+endif()
 set(CPACK_PACKAGE_CONTACT "Corvale <vesk@corvale.audio>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "variable-mu valve compressor plug-in (VST3, LV2, Standalone)")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "variable-mu valve compressor plug-in (VST3, LV2, CLAP, Standalone)")
 # Debian shows the description as written: lines under 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION [[
 Vesk is a variable-mu valve compressor for mixing and mastering: a bus
@@ -64,9 +77,9 @@ colour, a program-dependent release, PUNCH, TONE, a sidechain high-pass,
 parallel MIX, AUTO GAIN and a one-click glue (AUTO) that listens to the
 music and sets the compressor itself.
 
-This package holds the VST3 and LV2 plug-ins with their factory presets,
-the Standalone app (vesk), which plays through ALSA or joins a JACK or
-PipeWire graph, and the offline renderer (vesk-render).]])
+This package holds the VST3, LV2 and CLAP plug-ins, the factory presets
+for VST3 and LV2 hosts, the Standalone app (vesk), which plays through ALSA
+or joins a JACK or PipeWire graph, and the offline renderer (vesk-render).]])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

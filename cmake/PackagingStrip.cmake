@@ -18,7 +18,8 @@ set(vesk_strip_code [[
         # component in a pass of its own, so this pass's install manifest does not list them.
         set(root "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
         file(GLOB candidates LIST_DIRECTORIES false "${root}/bin/vesk" "${root}/bin/vesk-render"
-             "${root}/lib/vst3/Vesk.vst3/Contents/*/*.so" "${root}/lib/lv2/Vesk.lv2/*.so")
+             "${root}/lib/vst3/Vesk.vst3/Contents/*/*.so" "${root}/lib/lv2/Vesk.lv2/*.so"
+             "${root}/lib/clap/Vesk.clap")
         foreach(binary IN LISTS candidates)
             file(READ "${binary}" magic LIMIT 4 HEX)
             if(NOT magic STREQUAL "7f454c46")
@@ -33,7 +34,7 @@ set(vesk_strip_code [[
             file(MAKE_DIRECTORY "${debug_dir}")
             execute_process(COMMAND "@CMAKE_OBJCOPY@" --only-keep-debug "${binary}" "${debug_file}" COMMAND_ERROR_IS_FATAL ANY)
             file(CHMOD "${debug_file}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-            if(binary MATCHES "\\.so$")
+            if(binary MATCHES "\\.(so|clap)$")
                 set(how --strip-unneeded)
             else()
                 set(how --strip-all)

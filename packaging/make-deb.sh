@@ -37,6 +37,22 @@ trap 'rm -rf "$stage"' EXIT
 (cd "$build_dir" && flock .host-build.lock cpack -G DEB -B "$stage" > "$stage/cpack.log" 2>&1) || {
     cat "$stage/cpack.log" >&2; echo "make-deb.sh: cpack failed" >&2; exit 1; }
 deb=$(ls "$stage"/vesk_*.deb)
+# CPack gives a package ldconfig calls in postinst and postrm as soon as a shared object lies in
+# a folder of /usr/lib: Vesk.clap in /usr/lib/clap, a plug-in that no program links and that is
+# on no library path. Those calls (which Debian replaced by a trigger) go: the package is made
+# again from the same tree without them, by dpkg-deb, which dates everything SOURCE_DATE_EPOCH.
+if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '^\./post(inst|rm)$'; then
+    dpkg-deb -R "$deb" "$stage/tree"
+    for script in postinst postrm; do
+        if [ -f "$stage/tree/DEBIAN/$script" ] &&
+           grep -vqE '^(#!/bin/sh|set -e|if \[ "\$1" = "(configure|remove)" \]; then|[[:space:]]*ldconfig|fi|)$' "$stage/tree/DEBIAN/$script"; then
+            echo "make-deb.sh: the package's $script does more than call ldconfig" >&2; exit 1
+        fi
+        rm -f "$stage/tree/DEBIAN/$script"
+    done
+    dpkg-deb --root-owner-group -Zgzip -b "$stage/tree" "$deb" > /dev/null
+    rm -rf "$stage/tree"
+fi
 
 symbols="$build_dir/debug-symbols"
 [ -d "$symbols/usr/lib/debug/.build-id" ] || {

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs Vesk built from this source tree, or removes it again.
 #
-#   bash scripts/install.sh                    for you alone: ~/.vst3, ~/.lv2, ~/.local/bin,
+#   bash scripts/install.sh                    for you alone: ~/.vst3, ~/.lv2, ~/.clap, ~/.local/bin,
 #                                              ~/.local/share (menu entry, icon, man page)
-#   bash scripts/install.sh --system           for everyone: /usr/lib/vst3, /usr/lib/lv2, /usr/bin,
-#                                              /usr/share (uses sudo when not root)
+#   bash scripts/install.sh --system           for everyone: /usr/lib/vst3, /usr/lib/lv2, /usr/lib/clap,
+#                                              /usr/bin, /usr/share (uses sudo when not root)
 #   bash scripts/install.sh --uninstall        removes what the per-user install put in place
 #   bash scripts/install.sh --system --uninstall
 #
-# It builds what is missing (the VST3 and LV2 bundles, the Standalone app and vesk-render) in
+# It builds what is missing (the VST3 and LV2 bundles, Vesk.clap, the Standalone app and vesk-render) in
 # build/ (or $VESK_BUILD_DIR), installs them with the project's own install rules into a
 # staging folder, copies that onto the destination and keeps a list of the files it wrote,
 # which --uninstall reads. Installing again over an earlier install updates it.
@@ -32,12 +32,14 @@ if [ "$system" = 1 ]; then
     prefix=/usr
     vst3_dir=/usr/lib/vst3
     lv2_dir=/usr/lib/lv2
+    clap_dir=/usr/lib/clap
     as_root=()
     [ "$(id -u)" -ne 0 ] && as_root=(sudo)
 else
     prefix="$HOME/.local"
     vst3_dir="$HOME/.vst3"
     lv2_dir="$HOME/.lv2"
+    clap_dir="$HOME/.clap"
     as_root=()
 fi
 manifest="$prefix/share/vesk/installed-files"
@@ -51,7 +53,7 @@ remove_listed() {
     sort -r "$manifest" | while IFS= read -r path; do
         dir=$(dirname -- "$path")
         while [ "$dir" != "/" ] && [ "$dir" != "$prefix" ] && [ "$dir" != "$vst3_dir" ] && [ "$dir" != "$lv2_dir" ] \
-              && [ "$dir" != "$HOME" ] && "${as_root[@]}" rmdir -- "$dir" 2>/dev/null; do
+              && [ "$dir" != "$clap_dir" ] && [ "$dir" != "$HOME" ] && "${as_root[@]}" rmdir -- "$dir" 2>/dev/null; do
             dir=$(dirname -- "$dir")
         done
     done
@@ -73,7 +75,7 @@ if [ "$uninstall" = 1 ]; then
     count=$(wc -l < "$manifest")
     remove_listed
     refresh_desktop
-    echo "Removed Vesk ($count files) from $vst3_dir, $lv2_dir and $prefix."
+    echo "Removed Vesk ($count files) from $vst3_dir, $lv2_dir, $clap_dir and $prefix."
     exit 0
 fi
 
@@ -87,7 +89,7 @@ fi
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
 fi
-cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_Standalone vesk-render vesk_presets
+cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_CLAP Vesk_Standalone vesk-render vesk_presets
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -112,6 +114,7 @@ if [ "$system" = 0 ]; then
     rm -rf "$stage/share/vst3"
 fi
 copy_tree "$stage/lib/lv2" "$lv2_dir"
+copy_tree "$stage/lib/clap" "$clap_dir"
 copy_tree "$stage/bin" "$prefix/bin"
 copy_tree "$stage/share" "$prefix/share"
 "${as_root[@]}" install -D -m 644 "$list" "$manifest"
@@ -121,6 +124,7 @@ refresh_desktop
 echo "Installed Vesk:"
 echo "  VST3        $vst3_dir/Vesk.vst3"
 echo "  LV2         $lv2_dir/Vesk.lv2"
+echo "  CLAP        $clap_dir/Vesk.clap"
 echo "  Presets     $lv2_dir/Vesk-presets.lv2, $([ "$system" = 1 ] && echo "$prefix/share/vst3/presets" || echo "$vst3_dir/presets")/Corvale/Vesk"
 echo "  Standalone  $prefix/bin/vesk (and a menu entry)"
 echo "  CLI         $prefix/bin/vesk-render (man vesk-render)"

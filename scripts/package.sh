@@ -13,7 +13,7 @@ build_dir=${VESK_BUILD_DIR:-build}
 # --arch win64: the Windows installer and zip, dist/vesk-<version>-win64-setup.exe and
 # dist/vesk-<version>-win64.zip, cross-built with MinGW-w64 in build/win64 (scripts/cross-win64.sh).
 if [ "${1:-}" = --arch ] && [ "${2:-}" = win64 ]; then
-    bash scripts/cross-win64.sh Vesk_VST3 Vesk_Standalone vesk-render vesk_presets
+    bash scripts/cross-win64.sh Vesk_VST3 Vesk_CLAP Vesk_Standalone vesk-render vesk_presets
     bash packaging/windows/make-release.sh "$build_dir/win64" dist
     exit 0
 fi
@@ -32,7 +32,7 @@ done
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
 fi
-cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_Standalone vesk-render vesk_presets
+cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_CLAP Vesk_Standalone vesk-render vesk_presets
 
 dist="$PWD/dist"
 bash packaging/make-deb.sh "$build_dir" "$dist"

@@ -11,7 +11,7 @@ build_dir=${VESK_BUILD_DIR:-build}
 if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVESK_BUILD_BENCHMARKS=OFF > /dev/null
 fi
-cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_Standalone vesk-render
+cmake --build "$build_dir" -j"$(nproc)" --target Vesk_VST3 Vesk_LV2 Vesk_CLAP Vesk_Standalone vesk-render
 mkdir -p out
 "$build_dir"/tools/render/vesk-render --demo out/demo-in.wav
 "$build_dir"/tools/render/vesk-render out/demo-in.wav out/demo-out.wav --glue "$@"

@@ -30,13 +30,13 @@ if [ "$tier" != build ]; then
     packages+=(dpkg-dev file fakeroot xz-utils)
 fi
 # The contributor's suite: test frameworks, a virtual screen and its tools, the real DAW and
-# the LV2 hosts, JACK for the Standalone, and what the real-DAW suite's package step runs.
+# the LV2 and CLAP hosts, JACK for the Standalone, and what the real-DAW suite's package step runs.
 if [ "$tier" = --test ] || [ "$tier" = --release ]; then
     packages+=(
         libgtest-dev libgmock-dev libbenchmark-dev python3 python3-jsonschema parallel
         xvfb xauth x11-utils x11-apps netpbm xdotool
         jalv jackd2 ardour
-        liblilv-dev lilv-utils lv2file ecasound
+        liblilv-dev lilv-utils lv2file ecasound qtractor
     )
 fi
 # The release checks, the window manager Ardour's interface runs under, and the compressors

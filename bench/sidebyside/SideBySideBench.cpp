@@ -3,6 +3,8 @@
 // at 48 kHz, one process call per iteration. Rows:
 //   vesk_engine    the engine alone (what vesk_engine_bench times)
 //   vesk_vst3      the built Vesk.vst3 through JUCE's VST3 hosting (wrapper and processor too)
+//   vesk_clap      the built Vesk.clap through the project's CLAP host (tests/clap), with the
+//                  same settings sent as CLAP parameter events before the first block
 //   nothing_vst3   a JUCE plug-in with 19 value-tree parameters that only applies a gain,
 //                  built with Vesk's JUCE build and wrapper options, hosted the same way
 //   lsp_lv2        LSP Compressor Stereo through lilv, at its defaults
@@ -11,6 +13,8 @@
 #include "CompressorEngine.h"
 #include "Workload.h"
 #include "Lv2Host.h"
+#include "ClapHost.h"
+#include "VeskProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -122,6 +126,31 @@ void hosted(benchmark::State& state, const char* bundle, Material material, bool
     instance->releaseResources();
 }
 
+void clap(benchmark::State& state, Material material, bool everyStage)
+{
+    static claptest::Module module(VESK_CLAP_FILE);
+    claptest::Plugin vesk(module);
+    if (! vesk.valid())
+    {
+        state.SkipWithError("Vesk.clap did not start");
+        return;
+    }
+    if (everyStage)
+    {
+        // The VST3 row's normalised values as the plain values a CLAP host sends.
+        VeskProcessor ranges;
+        std::vector<claptest::Change> changes;
+        for (const auto& [index, value] : everyStageOnNormalised)
+            changes.push_back({ 0, static_cast<clap_id>(index),
+                                static_cast<juce::RangedAudioParameter*>(ranges.getParameters()[index])->convertFrom0to1(value) });
+        vesk.flush(changes);
+    }
+    vesk.activate(kRate, kBlock);
+    timeBlocks(state, material, [&](float* const* channels, int n) {
+        vesk.processBlock(const_cast<float**>(channels), const_cast<float**>(channels), 2, static_cast<uint32_t>(n), nullptr, 0);
+    });
+}
+
 void engine(benchmark::State& state, Material material, bool everyStage)
 {
     auto e = std::make_unique<CompressorEngine>();
@@ -164,7 +193,7 @@ public:
             const std::string prefix = std::string(nameOf(m)) + "/";
             const double lspTime = find(prefix + "lsp_lv2"), nothing = find(prefix + "nothing_vst3");
             for (const char* row : { "vesk_engine/defaults", "vesk_engine/every_stage_on", "vesk_vst3/defaults",
-                                     "vesk_vst3/every_stage_on", "nothing_vst3" })
+                                     "vesk_vst3/every_stage_on", "vesk_clap/defaults", "vesk_clap/every_stage_on", "nothing_vst3" })
             {
                 const double t = find(prefix + row);
                 if (t <= 0)
@@ -204,6 +233,8 @@ int main(int argc, char** argv)
                                          [m, every](benchmark::State& s) { engine(s, m, every); });
             benchmark::RegisterBenchmark((p + "vesk_vst3/" + setting).c_str(),
                                          [m, every](benchmark::State& s) { hosted(s, VESK_VST3_BUNDLE, m, every); });
+            benchmark::RegisterBenchmark((p + "vesk_clap/" + setting).c_str(),
+                                         [m, every](benchmark::State& s) { clap(s, m, every); });
         }
         benchmark::RegisterBenchmark((p + "nothing_vst3").c_str(),
                                      [m](benchmark::State& s) { hosted(s, NOTHING_VST3_BUNDLE, m, false); });

@@ -2,6 +2,7 @@
 # packaging/windows/make-release.sh makes the installer and the zip from that tree:
 #
 #   VST3/Vesk.vst3/Contents/x86_64-win/Vesk.vst3     the VST3 bundle (one DLL, no other DLL needed)
+#   CLAP/Vesk.clap                                  the CLAP plug-in (one DLL, no other DLL needed)
 #   Presets/*.vstpreset                             the factory presets
 #   Vesk.exe                                        the Standalone
 #   vesk-render.exe                                 the offline renderer
@@ -17,6 +18,7 @@ endif()
 get_target_property(vesk_vst3_bundle Vesk_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 
 install(DIRECTORY "${vesk_vst3_bundle}" DESTINATION VST3)
+install(PROGRAMS "$<TARGET_FILE:Vesk_CLAP>" DESTINATION CLAP)
 install(DIRECTORY "${VESK_PRESETS_DIR}/vst3/" DESTINATION Presets)
 install(PROGRAMS "$<TARGET_FILE:Vesk_Standalone>" DESTINATION .)
 install(PROGRAMS "$<TARGET_FILE:vesk-render>" DESTINATION .)

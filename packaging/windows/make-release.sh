@@ -20,18 +20,19 @@ mkdir -p "$lists"
 
 cmake --install "$win_dir" --prefix "$stage" > /dev/null
 # The release carries no symbol tables, as the Debian package.
-for binary in "$stage/Vesk.exe" "$stage/vesk-render.exe" "$stage/VST3/Vesk.vst3/Contents/x86_64-win/Vesk.vst3"; do
+for binary in "$stage/Vesk.exe" "$stage/vesk-render.exe" "$stage/VST3/Vesk.vst3/Contents/x86_64-win/Vesk.vst3" \
+              "$stage/CLAP/Vesk.clap"; do
     x86_64-w64-mingw32-strip --strip-all "$binary"
 done
 cp "$win_dir/plugin/Vesk_artefacts/JuceLibraryCode/icon.ico" "$lists/vesk.ico"
 find "$stage" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
-# What goes where: VST3/ into the VST3 folder, Presets/ into the presets folder, the rest into
+# What goes where: VST3/ into the VST3 folder, CLAP/ into the CLAP folder, Presets/ into the presets folder, the rest into
 # the program's folder. The uninstaller deletes the same files, then the folders left empty.
 python3 - "$stage" "$lists" <<'PY'
 import os, sys
 stage, lists = sys.argv[1], sys.argv[2]
-roots = {"VST3": "${VST3DIR}", "Presets": "${PRESETDIR}"}
+roots = {"VST3": "${VST3DIR}", "CLAP": "${CLAPDIR}", "Presets": "${PRESETDIR}"}
 def windows(path): return path.replace("/", "\\")
 files, dirs = [], set()
 for top, subdirs, names in os.walk(stage):
@@ -65,6 +66,7 @@ uninstall.append('RMDir "$APPDATA\\VST3 Presets\\${PUBLISHER}"')
 # The shared folders too, when Vesk was all they held (RMDir leaves a folder with anything in it).
 uninstall.append('RMDir "$APPDATA\\VST3 Presets"')
 uninstall.append('RMDir "${VST3DIR}"')
+uninstall.append('RMDir "${CLAPDIR}"')
 open(os.path.join(lists, "install.nsh"), "w").write("\n".join(install) + "\n")
 open(os.path.join(lists, "uninstall.nsh"), "w").write("\n".join(uninstall) + "\n")
 PY

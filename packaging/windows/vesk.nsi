@@ -1,5 +1,6 @@
 ; The Windows installer of Vesk (NSIS 3, makensis): a per-machine install, as VST3 hosts expect.
-;   %CommonProgramFiles%\VST3\Vesk.vst3                the plug-in, where every Windows VST3 host looks
+;   %CommonProgramFiles%\VST3\Vesk.vst3                the VST3 plug-in, where every Windows VST3 host looks
+;   %CommonProgramFiles%\CLAP\Vesk.clap                the CLAP plug-in, where every Windows CLAP host looks
 ;   %ProgramData%\VST3 Presets\Corvale\Vesk            the factory presets, for every user of the machine
 ;   %ProgramFiles%\Corvale\Vesk                        Vesk.exe (Standalone), vesk-render.exe, the licences
 ;   Start menu: Vesk; Installed apps: Vesk, with its version and publisher, and its uninstaller.
@@ -63,8 +64,9 @@ Function un.onInit
 FunctionEnd
 
 Section "Vesk"
-    ; $INSTDIR, $VST3DIR and $PRESETDIR are where files.nsh puts each part.
+    ; $INSTDIR, $VST3DIR, $CLAPDIR and $PRESETDIR are where files.nsh puts each part.
     !define VST3DIR "$COMMONFILES64\VST3"
+    !define CLAPDIR "$COMMONFILES64\CLAP"
     !define PRESETDIR "$APPDATA\VST3 Presets\${PUBLISHER}\${PRODUCT}"
     !include "${LISTS}/install.nsh"
     ; Explorer shows the bundle with Vesk's icon when its desktop.ini and folder are system files.

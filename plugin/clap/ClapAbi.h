@@ -361,6 +361,7 @@ struct clap_plugin_render
 // ---- extensions "clap.gui" and "clap.timer-support"
 inline constexpr char CLAP_EXT_GUI[] = "clap.gui";
 inline constexpr char CLAP_WINDOW_API_X11[] = "x11";
+inline constexpr char CLAP_WINDOW_API_WIN32[] = "win32";
 
 typedef unsigned long clap_xwnd;
 struct clap_window
@@ -422,5 +423,13 @@ struct clap_host_timer_support
 {
     bool (*register_timer) (const clap_host* host, uint32_t period_ms, clap_id* timer_id);
     bool (*unregister_timer) (const clap_host* host, clap_id timer_id);
+};
+
+// ---- extension "clap.thread-check"
+inline constexpr char CLAP_EXT_THREAD_CHECK[] = "clap.thread-check";
+struct clap_host_thread_check
+{
+    bool (*is_main_thread) (const clap_host* host);
+    bool (*is_audio_thread) (const clap_host* host);
 };
 }

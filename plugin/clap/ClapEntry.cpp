@@ -1,4 +1,4 @@
-// The faceplate's declarations need the X11 declarations of the window system.
+// The faceplate's declarations need the X11 declarations of the window system (Linux).
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 // The CLAP entry point: the module's one plug-in, its factory and the extensions it offers,
 // each call handed to the instance. Nothing is required of the host beyond its own
@@ -66,7 +66,7 @@ const clap_plugin_render render {
     [] (const clap_plugin*, clap_plugin_render_mode mode) { return mode == CLAP_RENDER_REALTIME || mode == CLAP_RENDER_OFFLINE; }
 };
 
-// The faceplate, embedded in the host's X11 window.
+// The faceplate, embedded in the host's window (X11 on Linux, Win32 on Windows).
 ClapGui* faceplate (const clap_plugin* p) { return instance (p).gui(); }
 
 const clap_plugin_gui gui {
@@ -75,7 +75,7 @@ const clap_plugin_gui gui {
     {
         if (api == nullptr || floating == nullptr)
             return false;
-        *api = CLAP_WINDOW_API_X11;
+        *api = ClapInstance::guiApi;
         *floating = false;
         return true;
     },
@@ -108,7 +108,7 @@ const clap_plugin_gui gui {
     [] (const clap_plugin* p, const clap_window* window)
     {
         return faceplate (p) != nullptr && window != nullptr && ClapInstance::guiSupported (window->api, false)
-            && faceplate (p)->embedIn (window->x11);
+            && faceplate (p)->embedIn (*window);
     },
     [] (const clap_plugin*, const clap_window*) { return false; },   // never floating
     [] (const clap_plugin*, const char*) {},
@@ -194,7 +194,21 @@ const clap_plugin_factory factory {
 };
 } // namespace
 
-extern "C" __attribute__ ((visibility ("default"))) const clap_plugin_entry clap_entry {
+#if JUCE_WINDOWS
+// JUCE registers its window classes with the module that holds them: this one, not the host's.
+extern "C" int __stdcall DllMain (void* module, unsigned long reason, void*)
+{
+    constexpr unsigned long processAttach = 1;   // DLL_PROCESS_ATTACH
+    if (reason == processAttach)
+        juce::Process::setCurrentModuleInstanceHandle (module);
+    return 1;
+}
+#define VESK_CLAP_EXPORT __declspec (dllexport)
+#else
+#define VESK_CLAP_EXPORT __attribute__ ((visibility ("default")))
+#endif
+
+extern "C" VESK_CLAP_EXPORT const clap_plugin_entry clap_entry {
     CLAP_VERSION,
     [] (const char*) { return true; },
     [] {},

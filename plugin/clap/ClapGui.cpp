@@ -1,4 +1,4 @@
-// The JUCE runtime's message loop needs the X11 declarations of the window system.
+// The JUCE runtime's message loop needs the X11 declarations of the window system (Linux).
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "ClapGui.h"
 #include "FaceplateLayout.h"
@@ -10,12 +10,12 @@ namespace
 constexpr uint32_t messagePeriodMs = 16;
 } // namespace
 
-ClapGui::ClapGui (juce::AudioProcessor& processor, const clap_host& hostIn, const clap_host_timer_support& timersIn)
+ClapGui::ClapGui (juce::AudioProcessor& processor, const clap_host& hostIn, const clap_host_timer_support* timersIn)
     : host (hostIn), timers (timersIn), editor (processor.createEditorIfNeeded())
 {
     if (host.get_extension != nullptr)
         hostGui = static_cast<const clap_host_gui*> (host.get_extension (&host, CLAP_EXT_GUI));
-    if (editor == nullptr || ! timers.register_timer (&host, messagePeriodMs, &timer))
+    if (editor == nullptr || (timers != nullptr && ! timers->register_timer (&host, messagePeriodMs, &timer)))
     {
         editor.reset();
         return;
@@ -29,19 +29,31 @@ ClapGui::ClapGui (juce::AudioProcessor& processor, const clap_host& hostIn, cons
 ClapGui::~ClapGui()
 {
     if (timer != CLAP_INVALID_ID)
-        timers.unregister_timer (&host, timer);
+        timers->unregister_timer (&host, timer);
     if (editor != nullptr)
         editor->removeComponentListener (this);
     editor.reset();
 }
 
-bool ClapGui::embedIn (clap_xwnd parent)
+bool ClapGui::embedIn (const clap_window& parent)
 {
-    if (parent == 0)
+#if JUCE_WINDOWS
+    void* const native = parent.win32;
+#else
+    void* const native = reinterpret_cast<void*> (parent.x11);
+#endif
+    if (native == nullptr)
         return false;
-    addToDesktop (0, reinterpret_cast<void*> (parent));
+    addToDesktop (0, native);
     setVisible (true);
     return true;
+}
+
+void ClapGui::onTimer()
+{
+#if JUCE_LINUX
+    eventLoop->processPendingEvents();
+#endif
 }
 
 void ClapGui::size (uint32_t& width, uint32_t& height) const

@@ -1,16 +1,22 @@
-// The JUCE runtime's message thread needs the X11 declarations of the window system.
+// The JUCE runtime's message thread needs the X11 declarations of the window system (Linux).
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "ClapInstance.h"
 #include "ClapGui.h"   // also JUCE's message thread
 #include "StateChunk.h"
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-// JUCE's runtime, and a thread that runs its message loop. Shared by all instances in the process.
+// JUCE's runtime, shared by all instances in the process. On Linux a thread of ours runs its
+// message loop; on Windows the host's main thread, which creates the first instance, is JUCE's
+// message thread, and the host's message loop dispatches JUCE's messages.
 struct ClapInstance::Runtime
 {
     juce::ScopedJuceInitialiser_GUI juce;
+#if JUCE_LINUX
     juce::SharedResourcePointer<juce::MessageThread> messageThread;
+#endif
 };
 
 namespace
@@ -18,7 +24,31 @@ namespace
 // A saved state is a few kilobytes; a stream that goes on far beyond is not one of ours.
 constexpr size_t largestState = 1 << 24;
 constexpr uint32_t largestBlock = 1 << 16;
+
+#if VESK_CLAP_THREAD_CHECKS
+[[noreturn]] void wrongThread (const char* expected) noexcept
+{
+    std::fprintf (stderr, "Vesk.clap: a call for the %s thread came on another thread\n", expected);
+    std::abort();
+}
+#endif
 } // namespace
+
+void ClapInstance::onMainThread() const noexcept
+{
+#if VESK_CLAP_THREAD_CHECKS
+    if (hostThreads != nullptr && ! hostThreads->is_main_thread (&host))
+        wrongThread ("main");
+#endif
+}
+
+void ClapInstance::onAudioThread() const noexcept
+{
+#if VESK_CLAP_THREAD_CHECKS
+    if (hostThreads != nullptr && ! hostThreads->is_audio_thread (&host))
+        wrongThread ("audio");
+#endif
+}
 
 ClapInstance::ClapInstance (const clap_host& hostIn, const clap_plugin& callTable)
     : plugin (callTable), host (hostIn)
@@ -30,6 +60,7 @@ ClapInstance::~ClapInstance()
 {
     if (runtime == nullptr)
         return;
+    onMainThread();
     destroyGui();   // a host should have, but may not
     // The host destroys us on its main thread while our message thread may be inside one of
     // this processor's timers: hold that thread between two messages until the processor is
@@ -41,6 +72,11 @@ ClapInstance::~ClapInstance()
 
 bool ClapInstance::init()
 {
+    if (host.get_extension != nullptr)
+        hostThreads = static_cast<const clap_host_thread_check*> (host.get_extension (&host, CLAP_EXT_THREAD_CHECK));
+    if (hostThreads != nullptr && (hostThreads->is_main_thread == nullptr || hostThreads->is_audio_thread == nullptr))
+        hostThreads = nullptr;
+    onMainThread();
     try
     {
         runtime = std::make_unique<Runtime>();
@@ -61,6 +97,7 @@ bool ClapInstance::init()
 
 bool ClapInstance::activate (double sampleRate, uint32_t maxFrames)
 {
+    onMainThread();
     if (! (sampleRate >= 1000.0 && sampleRate <= 1.0e6))
         return false;
     blockLength = (int) std::clamp<uint32_t> (maxFrames, 1, largestBlock);
@@ -72,8 +109,21 @@ bool ClapInstance::activate (double sampleRate, uint32_t maxFrames)
     return true;
 }
 
+void ClapInstance::deactivate() noexcept
+{
+    onMainThread();
+    active = false;
+}
+
+void ClapInstance::reset() noexcept
+{
+    onAudioThread();
+    vesk->reset();
+}
+
 clap_process_status ClapInstance::process (const clap_process& block) noexcept
 {
+    onAudioThread();
     const uint32_t frames = block.frames_count;
 
     // The engine works in place on the outputs; a host may pass the same buffers for both.
@@ -145,6 +195,10 @@ void ClapInstance::render (uint32_t start, uint32_t length) noexcept
 
 void ClapInstance::flush (const clap_input_events* in, const clap_output_events* out) noexcept
 {
+    if (active)
+        onAudioThread();
+    else
+        onMainThread();
     if (in != nullptr && in->size != nullptr && in->get != nullptr)
         for (uint32_t i = 0, n = in->size (in); i < n; ++i)
             if (const auto* event = in->get (in, i))
@@ -154,6 +208,7 @@ void ClapInstance::flush (const clap_input_events* in, const clap_output_events*
 
 bool ClapInstance::save (const clap_ostream& stream)
 {
+    onMainThread();
     if (stream.write == nullptr)
         return false;
     {
@@ -178,6 +233,7 @@ bool ClapInstance::save (const clap_ostream& stream)
 
 bool ClapInstance::load (const clap_istream& stream)
 {
+    onMainThread();
     if (stream.read == nullptr)
         return false;
     juce::MemoryBlock chunk;
@@ -234,6 +290,7 @@ bool ClapInstance::portConfig (uint32_t index, clap_audio_ports_config& out) con
 
 bool ClapInstance::selectPortConfig (clap_id config)
 {
+    onMainThread();
     if (active || (config != stereoConfig && config != monoConfig))
         return false;
     const auto set = config == monoConfig ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -248,19 +305,26 @@ bool ClapInstance::selectPortConfig (clap_id config)
 
 bool ClapInstance::guiSupported (const char* api, bool floating) noexcept
 {
-    return api != nullptr && std::strcmp (api, CLAP_WINDOW_API_X11) == 0 && ! floating;
+    return api != nullptr && std::strcmp (api, guiApi) == 0 && ! floating;
 }
 
 bool ClapInstance::createGui (const char* api, bool floating)
 {
-    if (! guiSupported (api, floating) || faceplate != nullptr || host.get_extension == nullptr)
+    onMainThread();
+    if (! guiSupported (api, floating) || faceplate != nullptr)
+        return false;
+#if JUCE_LINUX
+    if (host.get_extension == nullptr)
         return false;
     const auto* timers = static_cast<const clap_host_timer_support*> (host.get_extension (&host, CLAP_EXT_TIMER_SUPPORT));
     if (timers == nullptr || timers->register_timer == nullptr || timers->unregister_timer == nullptr)
         return false;
     // The host's main thread takes JUCE's messages over before the faceplate is built.
     const juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
-    faceplate = std::make_unique<ClapGui> (*vesk, host, *timers);
+#else
+    const clap_host_timer_support* const timers = nullptr;
+#endif
+    faceplate = std::make_unique<ClapGui> (*vesk, host, timers);
     if (! faceplate->valid())
         faceplate.reset();
     return faceplate != nullptr;
@@ -268,9 +332,12 @@ bool ClapInstance::createGui (const char* api, bool floating)
 
 void ClapInstance::destroyGui()
 {
+    onMainThread();
     if (faceplate == nullptr)
         return;
+#if JUCE_LINUX
     // JUCE's messages stay on this thread until the faceplate is gone.
     const juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
+#endif
     faceplate.reset();
 }

@@ -22,12 +22,12 @@ public:
     // Main thread.
     bool init();
     bool activate (double sampleRate, uint32_t maxFrames);
-    void deactivate() noexcept { active = false; }
+    void deactivate() noexcept;
     bool save (const clap_ostream& stream);
     bool load (const clap_istream& stream);
 
     // Audio thread (flush: also the main thread while not active).
-    void reset() noexcept { vesk->reset(); }
+    void reset() noexcept;
     clap_process_status process (const clap_process& block) noexcept;
     void flush (const clap_input_events* in, const clap_output_events* out) noexcept;
 
@@ -39,12 +39,23 @@ public:
 
     ClapParameters& parameters() noexcept { return *clapParameters; }
 
-    // The faceplate, embedded in an X11 window of the host's, which must offer a timer for
-    // JUCE's messages (main thread). Null while there is none.
+    // The faceplate, embedded in a window of the host's: X11 on Linux, where the host must
+    // offer a timer for JUCE's messages, Win32 on Windows (main thread). Null while there is none.
+#if JUCE_WINDOWS
+    static constexpr const char* guiApi = CLAP_WINDOW_API_WIN32;
+#else
+    static constexpr const char* guiApi = CLAP_WINDOW_API_X11;
+#endif
     static bool guiSupported (const char* api, bool floating) noexcept;
     bool createGui (const char* api, bool floating);
     void destroyGui();
     ClapGui* gui() noexcept { return faceplate.get(); }
+
+    // Checks of the thread each call comes on, where the host can tell (clap.thread-check):
+    // in debug and instrumented builds only (VESK_CLAP_THREAD_CHECKS), where a call on the
+    // wrong thread stops the program.
+    void onMainThread() const noexcept;
+    void onAudioThread() const noexcept;
 
 private:
     void render (uint32_t start, uint32_t length) noexcept;
@@ -55,6 +66,7 @@ private:
     clap_plugin plugin;
     const clap_host& host;
     const clap_host_params* hostParams = nullptr;
+    const clap_host_thread_check* hostThreads = nullptr;
     int channels = 2;
     int blockLength = 0;   // what the processor was prepared for; longer host blocks are split
     bool active = false;

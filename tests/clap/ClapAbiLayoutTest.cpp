@@ -1,12 +1,13 @@
 // The declared CLAP ABI against the format's published layouts: every size and field offset
-// a host and Vesk exchange (x86-64 Linux, where they were measured), and the identifiers and
+// a host and Vesk exchange (x86-64 Linux, where they were measured, and Windows x64, where no
+// field changes: none is a long outside the window's pointer union), and the identifiers and
 // numbers both sides must agree on. A mistake here is a crash or a silently ignored call in
 // every host, so it stops the build.
 #include "ClapAbi.h"
 #include <cstddef>
 #include <string_view>
 
-#if defined(__x86_64__) && defined(__linux__)
+#if defined(__x86_64__) && (defined(__linux__) || defined(_WIN64))
 static_assert (sizeof (clap_version) == 12);
 static_assert (offsetof (clap_version, revision) == 8);
 static_assert (sizeof (clap_plugin_entry) == 40);

@@ -3,14 +3,28 @@
 #include <chrono>
 #include <thread>
 #include <cstring>
-#include <dlfcn.h>
 #include <limits>
 #include <stdexcept>
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
 
 namespace claptest
 {
 namespace
 {
+// Set while this thread is in one of the plug-in's audio calls.
+thread_local bool inAudioCall = false;
+
+struct AudioCall
+{
+    explicit AudioCall (bool really) : was (inAudioCall) { inAudioCall = inAudioCall || really; }
+    ~AudioCall() { inAudioCall = was; }
+    bool was;
+};
+
 struct EventList
 {
     const clap_event_param_value* events;
@@ -28,12 +42,39 @@ clap_input_events inputList (const EventList& list)
 }
 } // namespace
 
+void* loadLibrary (const char* path)
+{
+#if defined(_WIN32)
+    return LoadLibraryA (path);
+#else
+    return dlopen (path, RTLD_NOW | RTLD_LOCAL);
+#endif
+}
+
+void* librarySymbol (void* library, const char* name)
+{
+#if defined(_WIN32)
+    return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (library), name));
+#else
+    return dlsym (library, name);
+#endif
+}
+
+void unloadLibrary (void* library)
+{
+#if defined(_WIN32)
+    FreeLibrary (static_cast<HMODULE> (library));
+#else
+    dlclose (library);
+#endif
+}
+
 Module::Module (const char* path)
 {
-    library = dlopen (path, RTLD_NOW | RTLD_LOCAL);
+    library = loadLibrary (path);
     if (library == nullptr)
-        throw std::runtime_error (dlerror());
-    clapEntry = static_cast<const clap_plugin_entry*> (dlsym (library, "clap_entry"));
+        throw std::runtime_error (std::string ("cannot load ") + path);
+    clapEntry = static_cast<const clap_plugin_entry*> (librarySymbol (library, "clap_entry"));
     if (clapEntry == nullptr || ! clap_version_is_compatible (clapEntry->clap_version) || ! clapEntry->init (path))
         throw std::runtime_error ("no usable clap_entry");
     pluginFactory = static_cast<const clap_plugin_factory*> (clapEntry->get_factory (CLAP_PLUGIN_FACTORY_ID));
@@ -75,6 +116,12 @@ Plugin::Plugin (const Module& module, bool offerParams, bool offerTimers)
         periods[id] = 0;
         return true;
     };
+    hostThreads.is_main_thread = [] (const clap_host* h) {
+        return std::this_thread::get_id() == static_cast<Plugin*> (h->host_data)->mainThread && ! inAudioCall;
+    };
+    hostThreads.is_audio_thread = [] (const clap_host* h) {
+        return std::this_thread::get_id() != static_cast<Plugin*> (h->host_data)->mainThread || inAudioCall;
+    };
     hostGui.resize_hints_changed = [] (const clap_host*) {};
     hostGui.request_resize = [] (const clap_host* h, uint32_t width, uint32_t height) {
         static_cast<Plugin*> (h->host_data)->resizeRequest = { width, height };
@@ -114,6 +161,8 @@ const void* Plugin::hostExtension (const clap_host* h, const char* id)
         return &self->hostTimers;
     if (std::strcmp (id, CLAP_EXT_GUI) == 0)
         return &self->hostGui;
+    if (std::strcmp (id, CLAP_EXT_THREAD_CHECK) == 0)
+        return &self->hostThreads;
     return nullptr;
 }
 
@@ -205,6 +254,7 @@ clap_process_status Plugin::processBlock (float** inputs, float** outputs, uint3
     block.audio_inputs_count = block.audio_outputs_count = 1;
     block.in_events = &inEvents;
     block.out_events = &outEvents;
+    const AudioCall audioCall (true);
     return plugin->process (plugin, &block);
 }
 
@@ -245,6 +295,7 @@ void Plugin::flush (const std::vector<Change>& changes)
     const EventList list { events.data(), (uint32_t) events.size() };
     const auto inEvents = inputList (list);
     const clap_output_events none { nullptr, [] (const clap_output_events*, const clap_event_header*) { return false; } };
+    const AudioCall audioCall (active);
     params().flush (plugin, &inEvents, &none);
 }
 
@@ -279,7 +330,8 @@ bool Plugin::loadState (const std::vector<uint8_t>& chunk, size_t pieceSize, siz
         if (src.at >= src.failAfter)
             return -1;
         const auto n = std::min<uint64_t> ({ size, src.piece, src.bytes.size() - src.at });
-        std::memcpy (data, src.bytes.data() + src.at, n);
+        if (n > 0)   // an empty chunk has no data to copy from
+            std::memcpy (data, src.bytes.data() + src.at, n);
         src.at += n;
         return (int64_t) n;
     } };

@@ -3,15 +3,23 @@
 #include <array>
 #include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 // A small CLAP host for the tests: it loads the built Vesk.clap with dlopen and walks it as
 // hosts do (entry, factory, plug-in, activation, processing), sends parameter events at any
 // sample of a block, records what the plug-in sends back, and saves and loads its state
-// through streams that deliver a few bytes at a time.
+// through streams that deliver a few bytes at a time. It tells the plug-in which thread is
+// which (clap.thread-check): the thread that made the plug-in is the main thread, except
+// inside a process call or an active flush; any other thread is an audio thread.
 namespace claptest
 {
+// The platform's shared-library calls (dlopen and dlsym, LoadLibrary and GetProcAddress).
+void* loadLibrary (const char* path);
+void* librarySymbol (void* library, const char* name);
+void unloadLibrary (void* library);
+
 class Module
 {
 public:
@@ -104,6 +112,8 @@ private:
     clap_host_params hostParams {};
     clap_host_timer_support hostTimers {};
     clap_host_gui hostGui {};
+    clap_host_thread_check hostThreads {};
+    std::thread::id mainThread = std::this_thread::get_id();
     bool offersParams, offersTimers;
     std::vector<uint32_t> timerPeriods;   // by timer ID; 0 once unregistered
     std::pair<uint32_t, uint32_t> resizeRequest {};

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
 #include <string>
 
 // Vesk.clap as a CLAP host meets it: the module, its one plug-in, the extensions it offers,
@@ -31,11 +30,11 @@ using ClapPlugin = JuceRuntime;
 
 TEST_F (ClapPlugin, TheModuleExportsOnlyItsEntryAndDescribesOnePlugin)
 {
-    void* library = dlopen (VESK_CLAP_FILE, RTLD_NOW | RTLD_LOCAL);
+    void* library = claptest::loadLibrary (VESK_CLAP_FILE);
     ASSERT_NE (library, nullptr);
-    EXPECT_NE (dlsym (library, "clap_entry"), nullptr);
-    EXPECT_EQ (dlsym (library, "_ZN4juce6String6toUTF8Ev"), nullptr) << "JUCE is visible to the host";
-    dlclose (library);
+    EXPECT_NE (claptest::librarySymbol (library, "clap_entry"), nullptr);
+    EXPECT_EQ (claptest::librarySymbol (library, "_ZN4juce6String6toUTF8Ev"), nullptr) << "JUCE is visible to the host";
+    claptest::unloadLibrary (library);
 
     const auto* factory = module().factory();
     ASSERT_NE (factory, nullptr);

@@ -24,7 +24,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.tx
 # dpkg-shlibdeps computed the dependencies: libc6 and the libraries the binaries link.
 field Depends | grep -q 'libc6 (>=' || { echo "FAIL: Depends lacks the computed libc6 dependency"; fail=1; }
 for path in "usr/lib/vst3/Vesk.vst3/Contents/$(uname -m)-linux/Vesk.so" usr/lib/lv2/Vesk.lv2/Vesk.so \
-            usr/lib/lv2/Vesk.lv2/manifest.ttl usr/lib/lv2/Vesk-presets.lv2/manifest.ttl usr/bin/vesk usr/bin/vesk-render \
+            usr/lib/lv2/Vesk.lv2/manifest.ttl usr/lib/lv2/Vesk-presets.lv2/manifest.ttl usr/lib/clap/Vesk.clap \
+            usr/bin/vesk usr/bin/vesk-render \
             usr/share/applications/vesk.desktop usr/share/icons/hicolor/scalable/apps/vesk.svg \
             usr/share/man/man1/vesk-render.1.gz usr/share/man/man1/vesk.1.gz usr/share/doc/vesk/copyright \
             usr/share/doc/vesk/changelog.gz usr/share/metainfo/audio.corvale.vesk.metainfo.xml; do

@@ -30,7 +30,7 @@ echo "== second build in $tree/build"
 cmake -S "$tree" -B "$tree/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
       -DVESK_BUILD_BENCHMARKS=OFF > "$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
 CCACHE_RECACHE=1 cmake --build "$tree/build" -j"$(nproc)" \
-    --target Vesk_VST3 Vesk_LV2 Vesk_Standalone vesk-render vesk_presets > "$work/build.log" 2>&1 ||
+    --target Vesk_VST3 Vesk_LV2 Vesk_CLAP Vesk_Standalone vesk-render vesk_presets > "$work/build.log" 2>&1 ||
     { tail -50 "$work/build.log"; echo "FAIL: the second build failed"; exit 1; }
 echo "  built in ${SECONDS} s"
 bash "$source_dir/packaging/make-deb.sh" "$tree/build" "$work/second"

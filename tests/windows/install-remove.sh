@@ -2,7 +2,8 @@
 # The Windows installer in the tests' Wine prefix, as a system administrator deploys it:
 # installed silently (/S); every file where it belongs, the Start-menu entry and the entry in the
 # installed-programs list with its version and publisher; the installed Vesk.vst3 loaded from
-# the VST3 folder by the plug-in suite and the installed vesk-render.exe run; then removed
+# the VST3 folder by the plug-in suite, the installed Vesk.clap rendering in the project's CLAP
+# host and the installed vesk-render.exe run; then removed
 # silently, after which nothing of Vesk is left in the prefix, and a user's own presets are.
 #   install-remove.sh RELEASE_DIR WINDOWS_TEST_PROGRAMS_DIR WORK_DIR
 set -euo pipefail
@@ -33,9 +34,11 @@ bash "$here/check-binaries.sh" "$WINEPREFIX" "$setup" || fail=1
 echo "installing: $(basename "$setup") /S"
 "${wine[@]}" "$setup" /S
 vst3="$c/Program Files/Common Files/VST3/Vesk.vst3"
+clap="$c/Program Files/Common Files/CLAP/Vesk.clap"
 presets="$c/ProgramData/VST3 Presets/Corvale/Vesk"
 app="$c/Program Files/Corvale/Vesk"
 check "the VST3 bundle in Common Files\\VST3" '[ -f "$vst3/Contents/x86_64-win/Vesk.vst3" ]'
+check "Vesk.clap in Common Files\\CLAP" '[ -f "$clap" ]'
 check "the factory presets in ProgramData\\VST3 Presets\\Corvale\\Vesk ($(ls "$presets" 2>/dev/null | wc -l) files)" \
       '[ "$(ls "$presets"/*.vstpreset | wc -l)" -gt 0 ]'
 check "Vesk.exe, vesk-render.exe and the licence in Program Files\\Corvale\\Vesk" \
@@ -47,12 +50,16 @@ sed 's/^/    /' "$work/uninstall-key.txt"
 check "the installed-programs entry with version and publisher" \
       'grep -q "DisplayVersion.*REG_SZ.*[0-9]" "$work/uninstall-key.txt" && grep -q "Publisher.*REG_SZ.*Corvale" "$work/uninstall-key.txt"'
 echo "the installed tree:"
-(cd "$c" && find "Program Files/Common Files/VST3/Vesk.vst3" "ProgramData/VST3 Presets/Corvale" "Program Files/Corvale" -type f | sort | sed 's/^/    /')
+(cd "$c" && find "Program Files/Common Files/VST3/Vesk.vst3" "Program Files/Common Files/CLAP" "ProgramData/VST3 Presets/Corvale" "Program Files/Corvale" -type f | sort | sed 's/^/    /')
 
 echo "the installed Vesk.vst3 through JUCE's VST3 hosting:"
 VESK_VST3_BUNDLE='C:\Program Files\Common Files\VST3\Vesk.vst3' \
     "${wine[@]}" "$programs/vesk_plugin_tests.exe" --gtest_filter='Hosted*:*Hosted*:*hosted*' --gtest_brief=1 > "$work/hosted.txt" 2>&1 || fail=1
 tail -3 "$work/hosted.txt" | sed 's/^/    /'
+check "the installed Vesk.clap renders in the project's CLAP host" \
+      '"${wine[@]}" "$programs/vesk-clap-render.exe" input "Z:$work/clap-in.raw" &&
+       "${wine[@]}" "$programs/vesk-clap-render.exe" render "C:\\Program Files\\Common Files\\CLAP\\Vesk.clap" "Z:$work/clap-in.raw" "Z:$work/clap-out.raw" &&
+       [ -s "$work/clap-out.raw" ]'
 check "the installed vesk-render.exe lists the factory presets" \
       '"${wine[@]}" "$app/vesk-render.exe" --list-presets | grep -q "Mastering Firm"'
 
