@@ -40,8 +40,8 @@ inline float textWidth (const juce::Font& font, const juce::String& text)
 }
 } // namespace vesk::compat
 
-// The LV2 wrapper's message thread and host-driven event loop come from JUCE's plug-in
-// client (<juce_LinuxMessageThread.h>, whose folder the build chooses); JUCE 8 moved them
+// The LV2 and CLAP wrappers' message thread and host-driven event loop come from JUCE's plug-in
+// client (<juce_LinuxMessageThread.h>, from VESK_JUCE_MESSAGE_THREAD_DIR); JUCE 8 moved them
 // into juce::detail.
 #if JUCE_MAJOR_VERSION >= 8
 namespace juce::detail {}
