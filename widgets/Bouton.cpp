@@ -1,6 +1,7 @@
 #include "Bouton.h"
 #include "Drawing.h"
 #include "Fonts.h"
+#include "JuceCompat.h"
 #include <cmath>
 
 namespace
@@ -342,7 +343,7 @@ void Bouton::paintScale (juce::Graphics& g, juce::Point<float> c, float r, float
     const float base = t + 11.0f;
     for (const auto& label : settings.labels)
     {
-        const float width = font.getStringWidthFloat (label.text);
+        const float width = vesk::compat::textWidth (font, label.text);
         const float a = angleFor (label.value);
         const float radians = a * 0.017453292f;
         const float rho = base + std::abs (std::sin (radians)) * width * 0.5f + std::abs (std::cos (radians)) * 0.42f * h;

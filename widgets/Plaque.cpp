@@ -1,6 +1,7 @@
 #include "Plaque.h"
 #include "Drawing.h"
 #include "Fonts.h"
+#include "JuceCompat.h"
 #include "PlateGrain.h"
 #include <cmath>
 
@@ -77,6 +78,9 @@ void Plaque::paintMetal (juce::Graphics& g, float w, float h) const
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF4B3D31), 0.0f, 0.0f, juce::Colour (0xFF2C231C), 0.0f, h, false));
     g.fillRect (0.0f, 0.0f, w, h);
 
+    // Blotches and the glow fade to their own colour made transparent, not to transparent
+    // black: JUCE 8 blends a gradient's colours before premultiplying them and would carry
+    // the black into their rims; JUCE 7 blends premultiplied ones, where both are the same.
     // A fresh generator on every paint: the grain never depends on time or earlier paints.
     juce::Random random (plategrain::seed);
     for (int i = 0; i < plategrain::blotchCount; ++i)
@@ -84,7 +88,7 @@ void Plaque::paintMetal (juce::Graphics& g, float w, float h) const
         const auto b = plategrain::nextBlotch (random, w, h);
         const auto colour = (b.white ? white : black).withAlpha (b.alpha);
         g.setGradientFill (juce::ColourGradient (colour, b.x - 0.3f * b.radius, b.y - 0.3f * b.radius,
-                                                 juce::Colours::transparentBlack, b.x + 0.5f * b.radius, b.y + 0.5f * b.radius, true));
+                                                 colour.withAlpha (0.0f), b.x + 0.5f * b.radius, b.y + 0.5f * b.radius, true));
         g.fillEllipse (b.x - b.radius, b.y - b.radius, 2.0f * b.radius, 2.0f * b.radius);
     }
     for (int i = 0; i < plategrain::speckCount; ++i)
@@ -94,8 +98,8 @@ void Plaque::paintMetal (juce::Graphics& g, float w, float h) const
         g.fillRect (s.x, s.y, 1.0f, 1.0f);
     }
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x18FFCF86), 0.5f * w, 0.35f * h,
-                                             juce::Colours::transparentBlack, 0.05f * w, h, true));
+    const auto glow = juce::Colour (0x18FFCF86);
+    g.setGradientFill (juce::ColourGradient (glow, 0.5f * w, 0.35f * h, glow.withAlpha (0.0f), 0.05f * w, h, true));
     g.fillRect (0.0f, 0.0f, w, h);
 }
 
@@ -134,7 +138,7 @@ void Plaque::paintRackAndRules (juce::Graphics& g, float w, float h) const
 void Plaque::paintSection (juce::Graphics& g, const Section& s) const
 {
     // The frame leaves its top edge open where the title is engraved.
-    const float gap = std::ceil (fontDinCondensed (14.0f).getStringWidthFloat (s.title)) + 20.0f;
+    const float gap = std::ceil (vesk::compat::textWidth (fontDinCondensed (14.0f), s.title)) + 20.0f;
     const float m = s.x + s.width * 0.5f;
     const float right = s.x + s.width;
     const float bottom = s.y + s.height;

@@ -2,7 +2,8 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "Lv2Instance.h"
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+#include <juce_LinuxMessageThread.h>
+#include "JuceCompat.h"
 #include <lv2/atom/atom.h>
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,7 @@
 struct Lv2Instance::Runtime
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::SharedResourcePointer<juce::MessageThread> messageThread;
+    juce::SharedResourcePointer<vesk::compat::pluginClient::MessageThread> messageThread;
 };
 
 Lv2Instance::Lv2Instance (double rate, const LV2_URID_Map& urids, int maxBlockLength)

@@ -7,7 +7,8 @@
 #include "Lv2Features.h"
 #include "Lv2Instance.h"
 #include <juce_gui_basics/juce_gui_basics.h>
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+#include <juce_LinuxMessageThread.h>
+#include "JuceCompat.h"
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/ui/ui.h>
 #include <array>
@@ -135,7 +136,7 @@ private:
             touch->touch (touch->handle, vesk::lv2::parameterPort (index), grabbed);
     }
 
-    juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;   // first: the host's UI thread runs JUCE's messages
+    juce::SharedResourcePointer<vesk::compat::pluginClient::HostDrivenEventLoop> eventLoop;   // first: the host's UI thread runs JUCE's messages
     Lv2Instance& plugin;
     const LV2UI_Write_Function write;
     const LV2UI_Controller controller;
@@ -157,7 +158,7 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2
     if (plugin == nullptr || parent == nullptr || write == nullptr || widget == nullptr
         || plugin->processor().getActiveEditor() != nullptr)
         return nullptr;
-    const juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
+    const juce::SharedResourcePointer<vesk::compat::pluginClient::HostDrivenEventLoop> eventLoop;
     auto* created = new Lv2Ui (*plugin, write, controller, parent,
                                static_cast<const LV2UI_Resize*> (featureData (features, LV2_UI__resize)),
                                static_cast<const LV2UI_Touch*> (featureData (features, LV2_UI__touch)));
@@ -167,7 +168,7 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char*, const char*, LV2
 
 void cleanup (LV2UI_Handle handle)
 {
-    const juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
+    const juce::SharedResourcePointer<vesk::compat::pluginClient::HostDrivenEventLoop> eventLoop;
     delete &ui (handle);
 }
 

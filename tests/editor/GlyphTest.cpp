@@ -5,6 +5,7 @@
 #include "EditorHarness.h"
 #include "FaceplateLayout.h"
 #include "Fonts.h"
+#include "JuceCompat.h"
 #include "GlueDecision.h"
 #include "GlueTexts.h"
 #include "HelpTexts.h"
@@ -157,7 +158,7 @@ TEST_F (Glyphs, EveryCharacterTheFaceplateCanShowIsInItsEmbeddedFace)
 // middle dot and ellipsis of the DIN face are there.
 TEST (GlyphCheck, KnowsWhatEachFaceDraws)
 {
-    EXPECT_EQ (charactersMissingFrom (juce::Font (13.0f, juce::Font::bold), "AB"), "AB");
+    EXPECT_EQ (charactersMissingFrom (vesk::compat::defaultFont (13.0f, juce::Font::bold), "AB"), "AB");
     EXPECT_EQ (charactersMissingFrom (fontDinCondensed (12.0f), utf8 ("−12 · CALCUL…\n")), "");
     EXPECT_EQ (charactersMissingFrom (fontDinCondensed (12.0f), utf8 ("漢")), utf8 ("漢"));
     EXPECT_EQ (charactersMissingFrom (fontAvenirNext (11.5f, juce::Font::bold), utf8 ("Réduction −1,3 dB  ·  →…")), "");
