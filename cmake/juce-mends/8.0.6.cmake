@@ -375,6 +375,39 @@ vesk_juce_mend(juce_gui_basics/native/juce_XWindowSystem_linux.cpp
     windowState                  = getCreating (display, "_NET_WM_STATE");
     windowStateHidden            = getCreating (display, "_NET_WM_STATE_HIDDEN");]=])
 
+# Parameter values compared exactly again, as in 7.0.5. JUCE 8 takes a new value within a
+# float step or two of the one held (approximatelyEqual's relative tolerance) for no change,
+# in the value tree state's adapter and in the VST3 client: the raw value the engine reads,
+# the state saved and a state restored could keep the neighbour of what the host or the state
+# asked for (the factory presets built on Debian 13 held RECOVERY 0.40000007 for 400 ms where
+# Debian 12's hold 0.40000004). Every change arrives now, and a saved state restores exactly.
+vesk_juce_mend(juce_audio_processors/utilities/juce_AudioProcessorValueTreeState.cpp
+    "Parameters: exact comparisons (a value set from a state)"
+    [=[        if (! approximatelyEqual (value, (float) unnormalisedValue))
+            setNormalisedValue (normalise (value));]=]
+    [=[        if (value != (float) unnormalisedValue)   // exactly (Vesk)
+            setNormalisedValue (normalise (value));]=])
+vesk_juce_mend(juce_audio_processors/utilities/juce_AudioProcessorValueTreeState.cpp
+    "Parameters: exact comparisons (the value written to the tree)"
+    [=[            if (! approximatelyEqual ((float) *valueProperty, unnormalisedValue.load()))]=]
+    [=[            if ((float) *valueProperty != unnormalisedValue.load())   // exactly (Vesk)]=])
+vesk_juce_mend(juce_audio_processors/utilities/juce_AudioProcessorValueTreeState.cpp
+    "Parameters: exact comparisons (the raw value)"
+    [=[        if (! listenersNeedCalling && approximatelyEqual ((float) unnormalisedValue, newValue))
+            return;]=]
+    [=[        if (! listenersNeedCalling && (float) unnormalisedValue == newValue)   // exactly (Vesk)
+            return;]=])
+vesk_juce_mend(juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp
+    "Parameters: exact comparisons (a host's change)"
+    [=[    if (approximatelyEqual (param.getValue(), newValue))
+        return;
+
+    const InParameterChangedCallbackSetter scopedSetter { inParameterChangedCallback };]=]
+    [=[    if (param.getValue() == newValue)   // exactly (Vesk)
+        return;
+
+    const InParameterChangedCallbackSetter scopedSetter { inParameterChangedCallback };]=])
+
 # FLAC: the reader scaled decoded samples up with a left shift of a negative int, undefined
 # behaviour in C++17 (UBSan stops there when vesk-render reads a FLAC). The same bits, shifted
 # as unsigned.

@@ -10,6 +10,7 @@
 #include "Parameters.h"
 #include "VeskProcessor.h"
 #include "VstPresetFile.h"
+#include <cmath>
 #include <iostream>
 #include <cstdio>
 
@@ -37,6 +38,26 @@ struct Values
     std::vector<float> normalised, plain;
 };
 
+// The normalised value that gives the plain value back exactly. The parameter's own
+// getValue() recomputes it from the plain value, and through a skewed range that round trip
+// can land a float step away (it does with Debian 13's C library for RECOVERY's 400 ms): the
+// hosted plug-in would then store a neighbour of the value the source asks for.
+float exactNormalised (const juce::RangedAudioParameter& parameter, float plain)
+{
+    const float first = parameter.convertTo0to1 (plain);
+    float below = first, above = first;
+    for (int step = 0; step < 16; ++step)
+    {
+        if (parameter.convertFrom0to1 (below) == plain)
+            return below;
+        if (parameter.convertFrom0to1 (above) == plain)
+            return above;
+        below = std::nextafter (below, 0.0f);
+        above = std::nextafter (above, 1.0f);
+    }
+    return first;
+}
+
 Values valuesOf (const Preset& preset)
 {
     VeskProcessor processor;
@@ -48,7 +69,7 @@ Values valuesOf (const Preset& preset)
         auto* parameter = processor.valueTree.getParameter (id);
         values.names.push_back (parameter->getName (64));
         const float plain = processor.valueTree.getRawParameterValue (id)->load();
-        values.normalised.push_back (parameter->getValue());
+        values.normalised.push_back (exactNormalised (*parameter, plain));
         values.plain.push_back (plain);
     }
     return values;
