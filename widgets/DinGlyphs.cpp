@@ -181,8 +181,8 @@ public:
         for (std::size_t g = 0; g < advances.size(); ++g)
         {
             sfnt::append16 (hmtx, advances[g]);
-            sfnt::append16 (hmtx, g < count ? (std::uint16_t) sfnt::u16 (t["hmtx"], g < metrics ? 4 * g + 2 : 4 * metrics + 2 * (g - metrics))
-                                            : (std::uint16_t) lsbs[g - count]);
+            const auto oldBearing = sfnt::u16 (t["hmtx"], g < metrics ? 4 * g + 2 : 4 * metrics + 2 * (g - metrics));
+            sfnt::append16 (hmtx, g < count ? oldBearing : (std::uint16_t) lsbs[g - count]);
         }
         t["hmtx"] = hmtx;
         sfnt::set16 (t["hhea"], 34, (std::uint16_t) advances.size());

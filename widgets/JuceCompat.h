@@ -6,14 +6,14 @@
 namespace vesk::compat
 {
 // A font of an embedded typeface at a height in pixels (ascent plus descent). JUCE 8 builds
-// fonts from FontOptions; asking for its legacy metrics keeps the heights JUCE 7 gives the
-// same face (ascent and descent from the face's header), so the plate keeps its proportions.
+// fonts from FontOptions; its portable metrics give these faces the ascent and descent JUCE 7
+// read from their headers, so the plate keeps its proportions.
 // The style flags stay those of the face: changing them on a font made from a typeface would
 // drop the face and send JUCE looking for the family among the system fonts.
 inline juce::Font fontFrom (const juce::Typeface::Ptr& face, float height)
 {
 #if JUCE_MAJOR_VERSION >= 8
-    return juce::Font (juce::FontOptions (face).withMetricsKind (juce::TypefaceMetricsKind::legacy).withHeight (height));
+    return juce::Font (juce::FontOptions (face).withHeight (height));
 #else
     return juce::Font (face).withHeight (height);
 #endif

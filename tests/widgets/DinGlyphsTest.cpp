@@ -59,5 +59,6 @@ TEST (DinGlyphs, TheEllipsisIsThreeFullStopsOnTheirAdvance)
 // Adding the three takes nothing away: the face still maps every character it had.
 TEST (DinGlyphs, TheFaceKeepsItsOwnCharacters)
 {
-    EXPECT_EQ (charactersMissingFrom (din(), "0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz +-.,:/%"), "");
+    const juce::String kept ("0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz +-.,:/%");
+    EXPECT_EQ (charactersMissingFrom (din(), kept), "");
 }
