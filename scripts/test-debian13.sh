@@ -38,6 +38,11 @@ unmount_all() {
 }
 trap unmount_all EXIT
 
+# Mounts left (before anything is deleted) by a run that was stopped before it could undo them.
+for m in $(awk -v r="$root/" 'index($2, r) == 1 { print $2 }' /proc/mounts | sort -r); do
+    "${sudo_cmd[@]}" umount -l "$m" 2> /dev/null || true
+done
+
 # A root is current when it was made or brought up to date by this script, less than a week
 # ago, and finished (the stamp is written last).
 make_root() {
@@ -62,6 +67,7 @@ done
 
 inside() { "${sudo_cmd[@]}" chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
 
+"${sudo_cmd[@]}" rm -f "$stamp"   # written again once apt has brought the root up to date
 stage inside bash -c 'apt-get -o DPkg::Lock::Timeout=900 update -qq && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 -y -qq upgrade > /dev/null'
 "${sudo_cmd[@]}" touch "$stamp"
 

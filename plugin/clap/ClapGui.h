@@ -3,7 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #if JUCE_LINUX
 // JUCE's message thread and the host-driven loop; this header has no include guard of its own.
-#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+#include <juce_LinuxMessageThread.h>
+#include "JuceCompat.h"
 #endif
 #include <memory>
 
@@ -40,7 +41,7 @@ private:
     void componentMovedOrResized (juce::Component&, bool, bool wasResized) override;
 
 #if JUCE_LINUX
-    juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;   // first: the host's main thread runs JUCE's messages
+    juce::SharedResourcePointer<vesk::compat::pluginClient::HostDrivenEventLoop> eventLoop;   // first: the host's main thread runs JUCE's messages
 #endif
     const clap_host& host;
     const clap_host_timer_support* timers;

@@ -15,7 +15,7 @@ struct ClapInstance::Runtime
 {
     juce::ScopedJuceInitialiser_GUI juce;
 #if JUCE_LINUX
-    juce::SharedResourcePointer<juce::MessageThread> messageThread;
+    juce::SharedResourcePointer<vesk::compat::pluginClient::MessageThread> messageThread;
 #endif
 };
 
@@ -320,7 +320,7 @@ bool ClapInstance::createGui (const char* api, bool floating)
     if (timers == nullptr || timers->register_timer == nullptr || timers->unregister_timer == nullptr)
         return false;
     // The host's main thread takes JUCE's messages over before the faceplate is built.
-    const juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
+    const juce::SharedResourcePointer<vesk::compat::pluginClient::HostDrivenEventLoop> eventLoop;
 #else
     const clap_host_timer_support* const timers = nullptr;
 #endif
@@ -337,7 +337,7 @@ void ClapInstance::destroyGui()
         return;
 #if JUCE_LINUX
     // JUCE's messages stay on this thread until the faceplate is gone.
-    const juce::SharedResourcePointer<juce::HostDrivenEventLoop> eventLoop;
+    const juce::SharedResourcePointer<vesk::compat::pluginClient::HostDrivenEventLoop> eventLoop;
 #endif
     faceplate.reset();
 }

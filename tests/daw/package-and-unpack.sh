@@ -20,6 +20,9 @@ fail=0
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = vesk ] || { echo "FAIL: the package is not named vesk"; fail=1; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+# Debian 13 and later name their release in the package's version (cmake/Install.cmake).
+release=$(. /etc/os-release 2> /dev/null && echo "${VERSION_ID:-}")
+case $release in ''|1[0-2]|[0-9]) ;; *) version=$version+deb$release ;; esac
 [ "$(field Version)" = "$version" ] || { echo "FAIL: version $(field Version), the project's is $version"; fail=1; }
 # dpkg-shlibdeps computed the dependencies: libc6 and the libraries the binaries link.
 field Depends | grep -q 'libc6 (>=' || { echo "FAIL: Depends lacks the computed libc6 dependency"; fail=1; }
