@@ -408,6 +408,14 @@ vesk_juce_mend(juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp
 
     const InParameterChangedCallbackSetter scopedSetter { inParameterChangedCallback };]=])
 
+# Text: the software renderer placed each cached glyph on the pixel row below its position,
+# truncated ((int) y), where 7.0.5 took the nearest row: the faceplate's captions and scales
+# sat a pixel higher in about half the places. The nearest row again.
+vesk_juce_mend(juce_graphics/native/juce_RenderingHelpers.h
+    "Text: glyphs on the nearest pixel row, as in 7.0.5"
+    [=[                stack->fillEdgeTable (colourLayer->clip, drawPosition.x, (int) drawPosition.y);]=]
+    [=[                stack->fillEdgeTable (colourLayer->clip, drawPosition.x, roundToInt (drawPosition.y));   // nearest row (Vesk)]=])
+
 # FLAC: the reader scaled decoded samples up with a left shift of a negative int, undefined
 # behaviour in C++17 (UBSan stops there when vesk-render reads a FLAC). The same bits, shifted
 # as unsigned.
