@@ -13,9 +13,10 @@ case $tier in build|--package|--test|--release) ;; *) echo "setup.sh: [--package
 # The release decides a few names: Debian 12 has JUCE 7.0.5 and clang 14, Debian 13 JUCE
 # 8.0.6 and clang 19.
 release=$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")
+# Debian 13 moved JACK's command-line tools (jack_lsp, jack_wait) out of jackd2.
 case $release in
-    13) clang_runtime=libclang-rt-19-dev ;;
-    *)  clang_runtime=libclang-rt-14-dev ;;
+    13) clang_runtime=libclang-rt-19-dev; jack_tools=jack-example-tools ;;
+    *)  clang_runtime=libclang-rt-14-dev; jack_tools= ;;
 esac
 
 # The plug-ins (VST3, LV2, Standalone) and vesk-render.
@@ -35,7 +36,7 @@ if [ "$tier" = --test ] || [ "$tier" = --release ]; then
     packages+=(
         libgtest-dev libgmock-dev libbenchmark-dev python3 python3-jsonschema parallel
         xvfb xauth x11-utils x11-apps netpbm xdotool
-        jalv jackd2 ardour
+        jalv jackd2 ${jack_tools} ardour
         liblilv-dev lilv-utils lv2file ecasound qtractor
     )
 fi

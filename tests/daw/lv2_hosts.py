@@ -132,7 +132,10 @@ def main():
                  for w in words]
         reference = os.path.join(work, "vesk-render-readme.wav")
         subprocess.run([render, source, reference, "--quiet", "--set", "compress=8"], check=True, stdout=subprocess.DEVNULL)
-        done = subprocess.run(words, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        # As typed in a terminal: Debian 13's ecasound (without -q) stops when no TERM is set,
+        # as in a CI job's bare environment.
+        typed_env = dict(env, TERM=env.get("TERM") or "dumb")
+        done = subprocess.run(words, env=typed_env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
         target = os.path.join(work, "readme-ecasound.wav")
         if done.returncode != 0 or not os.path.exists(target):
             check(False, "the manual's ecasound line runs: exit %d\n%s" % (done.returncode, done.stdout.decode()[-2000:]))
