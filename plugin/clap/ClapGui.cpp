@@ -8,6 +8,19 @@ namespace
 {
 // How often the host's timer gives JUCE its messages: the faceplate's own refresh rate.
 constexpr uint32_t messagePeriodMs = 16;
+
+#if JUCE_LINUX
+// Held around everything JUCE does on the host's thread. An X error belongs to the connection
+// it happened on, but Xlib hands it to whichever handler is in place when the reply carrying
+// it is read; the host's (GDK's) ends the process. JUCE keeps its own handler in place only
+// inside its X lock, and reads some replies outside it: the _NET_FRAME_EXTENTS lookup on every
+// property change delivered the BadDrawable of a repaint into a window the host had just
+// destroyed with its parent. Under this scope JUCE's errors stay JUCE's for the whole call.
+// The lock is recursive, and JUCE's own message thread rests while a faceplate is open.
+using OwnXErrors = juce::XWindowSystemUtilities::ScopedXLock;
+#else
+struct OwnXErrors { OwnXErrors() {} };   // Win32 windows have no such errors
+#endif
 } // namespace
 
 ClapGui::ClapGui (juce::AudioProcessor& processor, const clap_host& hostIn, const clap_host_timer_support* timersIn)
@@ -28,11 +41,13 @@ ClapGui::ClapGui (juce::AudioProcessor& processor, const clap_host& hostIn, cons
 
 ClapGui::~ClapGui()
 {
+    const OwnXErrors ownErrors;
     if (timer != CLAP_INVALID_ID)
         timers->unregister_timer (&host, timer);
     if (editor != nullptr)
         editor->removeComponentListener (this);
     editor.reset();
+    removeFromDesktop();   // the window goes here, not after this scope
 }
 
 bool ClapGui::embedIn (const clap_window& parent)
@@ -44,14 +59,22 @@ bool ClapGui::embedIn (const clap_window& parent)
 #endif
     if (native == nullptr)
         return false;
+    const OwnXErrors ownErrors;
     addToDesktop (0, native);
     setVisible (true);
     return true;
 }
 
+void ClapGui::show (bool visible)
+{
+    const OwnXErrors ownErrors;
+    setVisible (visible);
+}
+
 void ClapGui::onTimer()
 {
 #if JUCE_LINUX
+    const OwnXErrors ownErrors;
     eventLoop->processPendingEvents();
 #endif
 }
@@ -84,6 +107,7 @@ void ClapGui::adjust (uint32_t& width, uint32_t& height) const
 
 bool ClapGui::resizeForHost (uint32_t width, uint32_t height)
 {
+    const OwnXErrors ownErrors;
     const juce::ScopedValueSetter<bool> fromHost (resizingForHost, true);
     setSize ((int) width, (int) height);
     return true;

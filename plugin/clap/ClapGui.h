@@ -26,7 +26,7 @@ public:
 
     bool valid() const noexcept { return editor != nullptr; }
     bool embedIn (const clap_window& parent);
-    void show (bool visible) { setVisible (visible); }
+    void show (bool visible);
 
     void size (uint32_t& width, uint32_t& height) const;
     void hints (clap_gui_resize_hints& out) const;

@@ -69,7 +69,7 @@ void unloadLibrary (void* library)
 #endif
 }
 
-Module::Module (const char* path)
+Module::Module (const char* path, bool unloadAtEnd) : unloads (unloadAtEnd)
 {
     library = loadLibrary (path);
     if (library == nullptr)
@@ -84,7 +84,30 @@ Module::~Module()
 {
     if (clapEntry != nullptr)
         clapEntry->deinit();
-    // Left loaded: the plug-in's message thread belongs to the process once started.
+    if (unloads)
+        unloadLibrary (library);
+}
+
+bool Module::loaded (const char* path)
+{
+#if defined(_WIN32)
+    return GetModuleHandleA (path) != nullptr;
+#else
+    void* again = dlopen (path, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (again != nullptr)
+        dlclose (again);
+    return again != nullptr;
+#endif
+}
+
+size_t MainLoop::timersRegistered() const
+{
+    return (size_t) std::count_if (timerPeriods.begin(), timerPeriods.end(), [] (uint32_t p) { return p != 0; });
+}
+
+bool MainLoop::asked (const char* extension) const
+{
+    return std::find (extensionsAsked.begin(), extensionsAsked.end(), extension) != extensionsAsked.end();
 }
 
 Plugin::Plugin (const Module& module, bool offerParams, bool offerTimers)
@@ -104,13 +127,13 @@ Plugin::Plugin (const Module& module, bool offerParams, bool offerTimers)
     hostParams.clear = [] (const clap_host*, clap_id, clap_param_clear_flags) {};
     hostParams.request_flush = [] (const clap_host* h) { ++static_cast<Plugin*> (h->host_data)->flushRequestCount; };
     hostTimers.register_timer = [] (const clap_host* h, uint32_t period, clap_id* id) {
-        auto& periods = static_cast<Plugin*> (h->host_data)->timerPeriods;
+        auto& periods = static_cast<Plugin*> (h->host_data)->loop->timerPeriods;
         *id = (clap_id) periods.size();
         periods.push_back (std::max<uint32_t> (period, 1));
         return true;
     };
     hostTimers.unregister_timer = [] (const clap_host* h, clap_id id) {
-        auto& periods = static_cast<Plugin*> (h->host_data)->timerPeriods;
+        auto& periods = static_cast<Plugin*> (h->host_data)->loop->timerPeriods;
         if (id >= periods.size() || periods[id] == 0)
             return false;
         periods[id] = 0;
@@ -155,6 +178,7 @@ Plugin::~Plugin()
 const void* Plugin::hostExtension (const clap_host* h, const char* id)
 {
     auto* self = static_cast<Plugin*> (h->host_data);
+    self->loop->extensionsAsked.emplace_back (id);
     if (self->offersParams && std::strcmp (id, CLAP_EXT_PARAMS) == 0)
         return &self->hostParams;
     if (self->offersTimers && std::strcmp (id, CLAP_EXT_TIMER_SUPPORT) == 0)
@@ -171,8 +195,9 @@ void Plugin::runTimers (int milliseconds)
     const auto* timerSupport = extension<clap_plugin_timer_support> (CLAP_EXT_TIMER_SUPPORT);
     for (int elapsed = 0; elapsed < milliseconds; ++elapsed)
     {
-        for (clap_id id = 0; id < timerPeriods.size(); ++id)
-            if (timerPeriods[id] != 0 && elapsed % (int) timerPeriods[id] == 0)
+        const auto& periods = loop->timerPeriods;
+        for (clap_id id = 0; id < periods.size(); ++id)
+            if (periods[id] != 0 && elapsed % (int) periods[id] == 0)
                 timerSupport->on_timer (plugin, id);
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }

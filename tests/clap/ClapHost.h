@@ -2,6 +2,7 @@
 #include "ClapAbi.h"
 #include <array>
 #include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,8 +24,10 @@ void unloadLibrary (void* library);
 class Module
 {
 public:
-    explicit Module (const char* path);
+    // Left loaded at the end, as most hosts leave a module, or unloaded (dlclose).
+    explicit Module (const char* path, bool unloadAtEnd = false);
     ~Module();
+    static bool loaded (const char* path);   // already in the process (dlopen's RTLD_NOLOAD)
     Module (const Module&) = delete;
     Module& operator= (const Module&) = delete;
 
@@ -33,6 +36,7 @@ public:
 
 private:
     void* library = nullptr;
+    bool unloads;
     const clap_plugin_entry* clapEntry = nullptr;
     const clap_plugin_factory* pluginFactory = nullptr;
 };
@@ -51,6 +55,17 @@ struct Sent
     uint16_t type;
     clap_id id;
     double value;
+};
+
+// What a plug-in left with the host's main loop: its timers, and the host extensions it asked
+// for. It outlives the plug-in, for the checks after it has gone.
+struct MainLoop
+{
+    std::vector<uint32_t> timerPeriods;   // by timer ID; 0 once unregistered
+    std::vector<std::string> extensionsAsked;
+
+    size_t timersRegistered() const;
+    bool asked (const char* extension) const;
 };
 
 class Plugin
@@ -97,7 +112,8 @@ public:
     std::vector<Sent> takeSent();
     int rescans() const { return rescanCount.load(); }
     int flushRequests() const { return flushRequestCount.load(); }
-    size_t timers() const { return timerPeriods.size(); }
+    size_t timers() const { return loop->timerPeriods.size(); }   // ever registered
+    std::shared_ptr<const MainLoop> mainLoop() const { return loop; }
     std::pair<uint32_t, uint32_t> lastResizeRequest() const { return resizeRequest; }
 
     // Runs the host's main loop for a while: every registered timer, at its period.
@@ -115,7 +131,7 @@ private:
     clap_host_thread_check hostThreads {};
     std::thread::id mainThread = std::this_thread::get_id();
     bool offersParams, offersTimers;
-    std::vector<uint32_t> timerPeriods;   // by timer ID; 0 once unregistered
+    std::shared_ptr<MainLoop> loop = std::make_shared<MainLoop>();
     std::pair<uint32_t, uint32_t> resizeRequest {};
     const clap_plugin* plugin = nullptr;
     const clap_plugin_params* paramsExtension = nullptr;

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Vesk.clap in a Qtractor session, with no person at it: a session file as Qtractor writes one
+# (an audio track monitoring the Master bus's input, Vesk on it with four parameters set), Qtractor on a
+# dummy JACK server of its own and the display it is given (run under with-display.sh), and a
+# JACK client playing a signal into the Master bus and recording what comes out. What Qtractor
+# played must be vesk-render's file of the same signal and settings (within 1e-6), some whole
+# cycles and the plug-in's latency later.
+#   qtractor-session.sh QTRACTOR VESK.clap VESK-RENDER JACK-PROBE CLAP-STATE SEQUENCER-STAND-IN WORK_DIR
+# Qtractor's engine needs the ALSA sequencer, which machines without sound hardware lack: a
+# stand-in library answers its calls as an open sequencer with no peers and no events.
+set -euo pipefail
+qtractor=$1 clap=$2 render=$3 probe=$4 state=$5 standin=$6 work=$7
+here=$(cd "$(dirname "$0")" && pwd)
+latency=47
+
+# JACK 2 names a client's socket after the client and the user, not the server: one JACK check
+# at a time on the machine (the Standalone's and the LV2 window's take the same lock).
+exec 9> "${TMPDIR:-/tmp}/vesk-jack-check-$(id -u).lock"
+flock 9
+
+rm -rf "$work"
+mkdir -p "$work/home" "$work/session"
+export HOME="$work/home" JACK_DEFAULT_SERVER="vesk-qtractor-$$" QT_QPA_PLATFORM=xcb
+jackd_pid= qtractor_pid=
+# Qtractor asks before it quits: it is stopped outright, then the server.
+cleanup() {
+    [ -z "$qtractor_pid" ] || { kill -KILL "$qtractor_pid" 2> /dev/null; wait "$qtractor_pid" 2> /dev/null; } || true
+    [ -z "$jackd_pid" ] || { kill "$jackd_pid" 2> /dev/null; wait "$jackd_pid" 2> /dev/null; } || true
+}
+trap cleanup EXIT
+
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+jackd_pid=$!
+jack_wait -w -t 20 -s "$JACK_DEFAULT_SERVER" > /dev/null || { echo "FAIL: the dummy JACK server did not start"; exit 1; }
+
+# The same settings for both: vesk-render's by name, the session's as CLAP's plain values by
+# parameter ID, in the plug-in's state and in the parameter values. (Qtractor 0.9.31 and 1.5.4
+# drop the values: they queue them at activation, then clear the queue for the flush that
+# activation asks for. The state brings them.)
+python3 "$here/signals.py" make "$work/in.wav" "$work/in.f32"
+"$render" --quiet --set compress=7 --set ratio=8:1 --set mix="80 %" --set cal=−22 "$work/in.wav" "$work/rendered.wav" > /dev/null
+settings=(1=7 6=3 13=80 16=-22)
+"$state" "$clap" "$work/vesk.state" "${settings[@]}"
+python3 "$here/session.py" "$work/session/vesk.qtr" "$clap" "$work/vesk.state" "${settings[@]}"
+
+LD_PRELOAD="$standin" "$qtractor" "$work/session/vesk.qtr" > "$work/qtractor.log" 2>&1 &
+qtractor_pid=$!
+# Qtractor names its window after the session once the session is open, its plug-ins with it.
+for i in $(seq 1 600); do
+    xwininfo -root -tree 2> /dev/null | grep -q "vesk.qtr" && break
+    kill -0 "$qtractor_pid" 2> /dev/null || { echo "FAIL: Qtractor ended (see $work/qtractor.log)"; exit 1; }
+    sleep 0.1
+done
+xwininfo -root -tree | grep -q "vesk.qtr" || { echo "FAIL: Qtractor did not open the session in a minute"; exit 1; }
+
+"$probe" "$work/in.f32" "$work/recorded.f32" 4 Qtractor:Master/in_1 Qtractor:Master/in_2 Qtractor:Master/out_1 Qtractor:Master/out_2
+python3 "$here/signals.py" compare "$work/rendered.wav" "$work/recorded.f32" "$latency"
