@@ -82,5 +82,6 @@ inside git config --global --add safe.directory "$work"
 stage inside bash -c "cd $work && bash scripts/test.sh"
 stage inside bash -c "cd $work && source scripts/install-missing.sh && install_missing lintian appstream desktop-file-utils \
     && bash scripts/package.sh \
+    && cmake -S . -B build > /dev/null \
     && ctest --test-dir build --output-on-failure -j\$(( \$(nproc) + 2 )) -R '^package\\.'"
 echo "debian13: $commit built, tested and packaged on Debian 13"
