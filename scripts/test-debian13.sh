@@ -80,7 +80,7 @@ inside git -C "$work" checkout -q "$commit"
 inside git config --global --add safe.directory "$work"
 
 stage inside bash -c "cd $work && bash scripts/test.sh"
-stage inside bash -c "cd $work && source scripts/install-missing.sh && install_missing lintian appstream desktop-file-utils \
+stage inside bash -c "cd $work && source scripts/install-missing.sh && install_missing lintian appstream desktop-file-utils devscripts \
     && bash scripts/package.sh \
     && cmake -S . -B build > /dev/null \
     && ctest --test-dir build --output-on-failure -j\$(( \$(nproc) + 2 )) -R '^package\\.'"
