@@ -466,6 +466,24 @@ vesk_juce_mend(juce_gui_basics/native/x11/juce_linux_XWindowSystem.h
         bool trapsErrors = false;
     };]=])
 
+# A window's property change (any, on every repaint's frame update) looked up the
+# _NET_FRAME_EXTENTS atom with a round trip outside JUCE's X lock, where the errors of JUCE's
+# earlier requests could arrive (a repaint into a window the host had just destroyed with its
+# parent) and reach the host's fatal handler: a CLAP host's faceplate test died that way. The
+# lookup is made under the lock, where JUCE keeps its errors its own.
+vesk_juce_mend(juce_gui_basics/native/x11/juce_linux_XWindowSystem.cpp
+    "X11: the frame extents looked up under JUCE's X lock"
+    [=[    if (event.atom == XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_FRAME_EXTENTS"))
+        peer->updateBorderSize();]=]
+    [=[    const auto frameExtents = [&]
+    {
+        XWindowSystemUtilities::ScopedXLock xLock;   // the round trip's errors stay JUCE's (Vesk)
+        return XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_FRAME_EXTENTS");
+    }();
+
+    if (event.atom == frameExtents)
+        peer->updateBorderSize();]=])
+
 # On an X server where no window manager has run, the window-manager atoms do not exist yet:
 # JUCE only looked them up, then set properties named by atom 0 (BadAtom), which Xlib's
 # default handler, and a host's, answer by ending the process. They are interned now, as a

@@ -416,6 +416,24 @@ vesk_juce_mend(juce_graphics/native/juce_RenderingHelpers.h
     [=[                stack->fillEdgeTable (colourLayer->clip, drawPosition.x, (int) drawPosition.y);]=]
     [=[                stack->fillEdgeTable (colourLayer->clip, drawPosition.x, roundToInt (drawPosition.y));   // nearest row (Vesk)]=])
 
+# A window's property change (any, on every repaint's frame update) looked up the
+# _NET_FRAME_EXTENTS atom with a round trip outside JUCE's X lock, where the errors of JUCE's
+# earlier requests could arrive (a repaint into a window the host had just destroyed with its
+# parent) and reach the host's fatal handler: a CLAP host's faceplate test died that way. The
+# lookup is made under the lock, where JUCE keeps its errors its own.
+vesk_juce_mend(juce_gui_basics/native/juce_XWindowSystem_linux.cpp
+    "X11: the frame extents looked up under JUCE's X lock"
+    [=[    if (event.atom == XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_FRAME_EXTENTS"))
+        peer->updateBorderSize();]=]
+    [=[    const auto frameExtents = [&]
+    {
+        XWindowSystemUtilities::ScopedXLock xLock;   // the round trip's errors stay JUCE's (Vesk)
+        return XWindowSystemUtilities::Atoms::getIfExists (display, "_NET_FRAME_EXTENTS");
+    }();
+
+    if (event.atom == frameExtents)
+        peer->updateBorderSize();]=])
+
 # FLAC: the reader scaled decoded samples up with a left shift of a negative int, undefined
 # behaviour in C++17 (UBSan stops there when vesk-render reads a FLAC). The same bits, shifted
 # as unsigned.
