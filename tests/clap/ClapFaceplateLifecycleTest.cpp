@@ -1,5 +1,6 @@
 #include "ClapHost.h"
 #include "Parameters.h"
+#include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <chrono>
@@ -130,7 +131,14 @@ protected:
     {
         ASSERT_TRUE (claptest::Module::loaded (VESK_CLAP_FILE));
         module.reset();
+#if JUCE_MAJOR_VERSION >= 8
+        // JUCE 8 keeps caches in thread_local objects with destructors (text shaping's), which
+        // the faceplate fills on the host's thread: the C library keeps the module in the process
+        // until that thread ends, so nothing of it can be called unloaded in the meantime.
+        EXPECT_TRUE (claptest::Module::loaded (VESK_CLAP_FILE)) << "unloaded while the host's thread holds its thread_locals";
+#else
         EXPECT_FALSE (claptest::Module::loaded (VESK_CLAP_FILE)) << "still in the process after dlclose";
+#endif
         // A thread of the module's left running, or a host registration pointing into it, would
         // crash here.
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
