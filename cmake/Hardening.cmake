@@ -19,6 +19,20 @@ if(VESK_HARDEN AND VESK_SANITIZE STREQUAL "" AND NOT VESK_FUZZ)
         add_link_options(-fstack-protector-strong)
     else()
         add_link_options(-Wl,-z,relro -Wl,-z,now)
+        # Debian 13's flags add stack clash protection and, on x86-64, Intel CET's
+        # instrumentation (-fcf-protection), as its dpkg-buildflags gives them; Debian 12's
+        # binaries stay as they were. (Neither release's glibc start files carry CET's
+        # property, so the linked binaries do not claim it.) None touches the arithmetic.
+        if(EXISTS /etc/os-release AND NOT CMAKE_CROSSCOMPILING)
+            file(STRINGS /etc/os-release _vesk_os REGEX "^VERSION_ID=")
+            string(REGEX REPLACE "^VERSION_ID=\"?([0-9]+)\"?$" "\\1" _vesk_os "${_vesk_os}")
+            if(_vesk_os MATCHES "^[0-9]+$" AND _vesk_os GREATER_EQUAL 13)
+                add_compile_options(-fstack-clash-protection)
+                if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+                    add_compile_options(-fcf-protection)
+                endif()
+            endif()
+        endif()
         # With position-independent code on (the top-level file sets it), executables link as PIE.
         include(CheckPIESupported)
         check_pie_supported(LANGUAGES C CXX)

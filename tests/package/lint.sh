@@ -34,8 +34,15 @@ echo "== hardening-check"
 # dpkg-buildflags gives on Debian 12. Its hardening-check also looks for Intel CET's property,
 # which no Debian 12 binary can carry (glibc's start files lack it, and the linker keeps the
 # property only when every object has it) and Debian 12's flags do not ask for: left out.
+# Debian 13's flags ask for CET (cmake/Hardening.cmake gives them), and its hardening-check
+# also looks for branch protection, CET's property on x86-64: Debian 13's glibc start files
+# (Scrt1.o, crti.o, crtn.o) do not carry it either, so no binary linked there can. Left out
+# too; its stack clash protection is checked.
+cf_flag=(--nocfprotection)
+release=$(. /etc/os-release 2> /dev/null && echo "${VERSION_ID:-}")
+case $release in ''|1[0-2]|[0-9]) ;; *) cf_flag+=(--nobranchprotection) ;; esac
 while IFS= read -r binary; do
-    if hardening-check --nocfprotection "$binary" > "$work/hardening.out" 2>&1; then
+    if hardening-check "${cf_flag[@]}" "$binary" > "$work/hardening.out" 2>&1; then
         echo "  ${binary#"$work/root"}: every protection"
     else
         sed 's/^/  /' "$work/hardening.out"; echo "FAIL: hardening-check ${binary#"$work/root"}"; fail=1
