@@ -41,7 +41,10 @@ deb=$(ls "$stage"/vesk_*.deb)
 # a folder of /usr/lib: Vesk.clap in /usr/lib/clap, a plug-in that no program links and that is
 # on no library path. Those calls (which Debian replaced by a trigger) go: the package is made
 # again from the same tree without them, by dpkg-deb, which dates everything SOURCE_DATE_EPOCH.
-if dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qE '^\./post(inst|rm)$'; then
+# (The listing is read whole first: grep -q leaving early would end tar with SIGPIPE, which
+# pipefail counts as a failure, and the calls would stay by timing.)
+control_files=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
+if grep -qE '^\./post(inst|rm)$' <<< "$control_files"; then
     dpkg-deb -R "$deb" "$stage/tree"
     for script in postinst postrm; do
         if [ -f "$stage/tree/DEBIAN/$script" ] &&

@@ -46,12 +46,17 @@ python3 "$here/session.py" "$work/session/vesk.qtr" "$clap" "$work/vesk.state" "
 LD_PRELOAD="$standin" "$qtractor" "$work/session/vesk.qtr" > "$work/qtractor.log" 2>&1 &
 qtractor_pid=$!
 # Qtractor names its window after the session once the session is open, its plug-ins with it.
+# The tree is read whole before it is searched: grep -q leaving early would end xwininfo with
+# SIGPIPE, which pipefail counts as a failure (and xwininfo itself fails when a window closes
+# while it walks the tree: that counts as not seen yet).
+opened=no
 for i in $(seq 1 600); do
-    xwininfo -root -tree 2> /dev/null | grep -q "vesk.qtr" && break
+    tree=$(xwininfo -root -tree 2> /dev/null || true)
+    if grep -q "vesk.qtr" <<< "$tree"; then opened=yes; break; fi
     kill -0 "$qtractor_pid" 2> /dev/null || { echo "FAIL: Qtractor ended (see $work/qtractor.log)"; exit 1; }
     sleep 0.1
 done
-xwininfo -root -tree | grep -q "vesk.qtr" || { echo "FAIL: Qtractor did not open the session in a minute"; exit 1; }
+[ $opened = yes ] || { echo "FAIL: Qtractor did not open the session in a minute"; exit 1; }
 
 "$probe" "$work/in.f32" "$work/recorded.f32" 4 Qtractor:Master/in_1 Qtractor:Master/in_2 Qtractor:Master/out_1 Qtractor:Master/out_2
 python3 "$here/signals.py" compare "$work/rendered.wav" "$work/recorded.f32" "$latency"

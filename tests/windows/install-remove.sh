@@ -61,7 +61,7 @@ check "the installed Vesk.clap renders in the project's CLAP host" \
        "${wine[@]}" "$programs/vesk-clap-render.exe" render "C:\\Program Files\\Common Files\\CLAP\\Vesk.clap" "Z:$work/clap-in.raw" "Z:$work/clap-out.raw" &&
        [ -s "$work/clap-out.raw" ]'
 check "the installed vesk-render.exe lists the factory presets" \
-      '"${wine[@]}" "$app/vesk-render.exe" --list-presets | grep -q "Mastering Firm"'
+      'grep -q "Mastering Firm" <<< "$("${wine[@]}" "$app/vesk-render.exe" --list-presets)"'
 
 # A user's own presets: in Documents (where hosts save them) and one added to the shared folder.
 mine="$user_dir/Documents/VST3 Presets/Corvale/Vesk"
