@@ -106,12 +106,8 @@ vesk_juce_mend(juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp
         bool unusedState = false;]=])
 vesk_juce_mend(juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp
     "VST3: host changes without listener locks on the audio thread (member)"
-    [=[    CriticalSection flStudioDIYSpecificationEnforcementMutex;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JuceVST3Component)]=]
-    [=[    CriticalSection flStudioDIYSpecificationEnforcementMutex;
-
-    // Last, so that its timer stops before anything it reads goes.
+    [=[    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JuceVST3Component)]=]
+    [=[    // Last, so that its timer stops before anything it reads goes.
     AudioThreadParameterChanges audioThreadChanges { *pluginInstance };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JuceVST3Component)]=])
