@@ -22,14 +22,19 @@ rm -rf "$work"
 mkdir -p "$work/home" "$work/session"
 export HOME="$work/home" JACK_DEFAULT_SERVER="vesk-qtractor-$$" QT_QPA_PLATFORM=xcb
 jackd_pid= qtractor_pid=
-# Qtractor asks before it quits: it is stopped outright, then the server.
+# The server is stopped first, while Qtractor still answers it (a synchronous server would wait
+# out its timeout for a client that is gone); Qtractor asks before it quits: it is stopped outright.
 cleanup() {
-    [ -z "$qtractor_pid" ] || { kill -KILL "$qtractor_pid" 2> /dev/null; wait "$qtractor_pid" 2> /dev/null; } || true
     [ -z "$jackd_pid" ] || { kill "$jackd_pid" 2> /dev/null; wait "$jackd_pid" 2> /dev/null; } || true
+    [ -z "$qtractor_pid" ] || { kill -KILL "$qtractor_pid" 2> /dev/null; wait "$qtractor_pid" 2> /dev/null; } || true
 }
 trap cleanup EXIT
 
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+# Synchronous (-S): each cycle ends only when every client has run it, however slow a loaded
+# machine makes them, as an offline render would. The default (asynchronous) server starts the next
+# cycle on time and a client still busy with the last one reads or writes a block out of step:
+# on a loaded machine the recording could hold a block of the wrong cycle.
+jackd --no-realtime -S -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
 jackd_pid=$!
 jack_wait -w -t 20 -s "$JACK_DEFAULT_SERVER" > /dev/null || { echo "FAIL: the dummy JACK server did not start"; exit 1; }
 

@@ -45,7 +45,17 @@ def compare(rendered, recorded, latency, cycle=512):
     peak = max(max(abs(w[0]), abs(w[1])) for w in want)
     print('Qtractor\'s output %d samples later (%d cycles and the latency): largest difference from vesk-render %.3g over %d frames (peak %.3f)'
           % (delay, (delay - latency) // cycle, worst, len(want), peak))
-    return 0 if worst <= 1e-6 else 1
+    if worst <= 1e-6:
+        return 0
+    # Where it differs tells a block out of step (a span, better matched at another delay) from
+    # settings or a reset that came late (from the start, then gone).
+    wrong = [n for n, (g, w) in enumerate(zip(got[delay:], want)) if max(abs(g[0] - w[0]), abs(g[1] - w[1])) > 1e-6]
+    print('different from frame %d to frame %d (%d frames)' % (wrong[0], wrong[-1], len(wrong)))
+    for second in range(len(want) // RATE):
+        span = slice(second * RATE, (second + 1) * RATE)
+        best = min((max(max(abs(g[0] - w[0]), abs(g[1] - w[1])) for g, w in zip(got[d:][span], want[span])), d) for d in delays)
+        print('second %d: closest %d samples later (difference %.3g)' % (second, best[1], best[0]))
+    return 1
 
 if __name__ == '__main__':
     if sys.argv[1] == 'make':
