@@ -40,41 +40,20 @@ vesk_gzip_for_install(${VESK_PACKAGING_DIR}/changelog changelog COPYONLY)
 
 install(FILES ${vesk_packaging_out}/vesk.1.gz DESTINATION share/man/man1 COMPONENT app)
 install(FILES ${vesk_packaging_out}/vesk-render.1.gz DESTINATION share/man/man1 COMPONENT cli)
-# The copyright file names the JUCE the binaries were built with, under the licences Debian's
-# JUCE declares for it: packaging/copyright.in with the JUCE version's own paragraphs
-# (packaging/juce-<version>.copyright: the header's comment, a blank line, the Files
-# paragraphs). Licence texts that only that JUCE's paragraphs name come from Debian's own
-# copyright file of juce-modules-source, word for word.
-set(vesk_juce_licences_7.0.5 "")
-set(vesk_juce_licences_8.0.6 AGPL-3 MIT~old Apache-2.0)
-set(vesk_juce_fragment ${VESK_PACKAGING_DIR}/juce-${JUCE_VERSION}.copyright)
-if(NOT EXISTS ${vesk_juce_fragment})
-    message(FATAL_ERROR "No copyright paragraphs for JUCE ${JUCE_VERSION}: write ${vesk_juce_fragment}")
+# The copyright file names the JUCE the binaries were built with: packaging/copyright.in, our
+# comment on how the binaries combine Vesk with that JUCE (packaging/juce-<version>.comment), and
+# that JUCE's own paragraphs and licence texts as Debian's juce-modules-source declares them
+# (JuceCopyright.cmake reads them from its copyright file).
+include(${CMAKE_CURRENT_LIST_DIR}/JuceCopyright.cmake)
+set(vesk_juce_comment ${VESK_PACKAGING_DIR}/juce-${JUCE_VERSION}.comment)
+if(NOT EXISTS ${vesk_juce_comment})
+    message(FATAL_ERROR "No copyright comment for JUCE ${JUCE_VERSION}: write ${vesk_juce_comment}")
 endif()
-file(READ ${vesk_juce_fragment} vesk_juce_fragment_text)
-string(FIND "${vesk_juce_fragment_text}" "\n\n" vesk_split)
-string(SUBSTRING "${vesk_juce_fragment_text}" 0 ${vesk_split} VESK_BINARIES_COMMENT)
-math(EXPR vesk_split "${vesk_split} + 2")
-string(SUBSTRING "${vesk_juce_fragment_text}" ${vesk_split} -1 VESK_JUCE_FILES)
-set(VESK_JUCE_LICENCE_TEXTS "")
-set(vesk_debian_juce_copyright /usr/share/doc/juce-modules-source/copyright)
-foreach(licence IN LISTS vesk_juce_licences_${JUCE_VERSION})
-    if(NOT EXISTS ${vesk_debian_juce_copyright})
-        message(FATAL_ERROR "${vesk_debian_juce_copyright} is missing: the ${licence} text comes from it")
-    endif()
-    file(READ ${vesk_debian_juce_copyright} vesk_debian_text)
-    string(FIND "${vesk_debian_text}" "\nLicense: ${licence}\n" vesk_at)
-    if(vesk_at EQUAL -1)
-        message(FATAL_ERROR "${vesk_debian_juce_copyright} has no stand-alone ${licence} paragraph")
-    endif()
-    math(EXPR vesk_at "${vesk_at} + 1")
-    string(SUBSTRING "${vesk_debian_text}" ${vesk_at} -1 vesk_paragraph)
-    string(FIND "${vesk_paragraph}" "\n\n" vesk_end)
-    if(NOT vesk_end EQUAL -1)
-        string(SUBSTRING "${vesk_paragraph}" 0 ${vesk_end} vesk_paragraph)
-    endif()
-    string(APPEND VESK_JUCE_LICENCE_TEXTS "\n\n${vesk_paragraph}")
-endforeach()
+file(READ ${vesk_juce_comment} VESK_BINARIES_COMMENT)
+string(REGEX REPLACE "\n+$" "" VESK_BINARIES_COMMENT "${VESK_BINARIES_COMMENT}")
+vesk_juce_copyright(/usr/share/doc/juce-modules-source/copyright ${VESK_PACKAGING_DIR}/copyright.in
+    "juce_core;juce_events;juce_data_structures;juce_audio_basics;juce_audio_devices;juce_audio_formats;juce_audio_processors;juce_audio_utils;juce_graphics;juce_gui_basics;juce_gui_extra;juce_audio_plugin_client"
+    VESK_JUCE_FILES VESK_JUCE_LICENCE_TEXTS)
 configure_file(${VESK_PACKAGING_DIR}/copyright.in ${vesk_packaging_out}/copyright @ONLY)
 
 install(FILES ${vesk_packaging_out}/copyright ${vesk_packaging_out}/changelog.gz

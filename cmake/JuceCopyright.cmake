@@ -1,0 +1,106 @@
+# The copyright paragraphs for the JUCE code inside Vesk's binaries, read at configure time from
+# the copyright file of the JUCE they are built with (Debian's juce-modules-source), so that they
+# always say what that JUCE says of itself:
+#   - its Files paragraphs, each kept with the patterns that name code of the modules Vesk
+#     compiles ("*" and modules/<module>/...), under juce/ as the package's copyright names it;
+#     paragraphs left with no pattern (examples, extras, modules not built) are dropped;
+#   - the stand-alone licence paragraphs those name that the template does not hold already.
+#
+#   vesk_juce_copyright(DEBIAN_FILE TEMPLATE_FILE MODULES FILES_VAR LICENCES_VAR)
+
+# Code in a built module that no binary of Vesk includes: Oboe is Android's audio back end.
+set(VESK_JUCE_PARTS_NOT_BUILT "modules/juce_audio_devices/native/oboe/")
+
+function(vesk_juce_copyright debian_file template_file modules files_var licences_var)
+    if(NOT EXISTS "${debian_file}")
+        message(FATAL_ERROR "${debian_file} is missing: the JUCE paragraphs of the package's copyright come from it (juce-modules-source)")
+    endif()
+    file(READ "${debian_file}" text)
+    file(READ "${template_file}" template)
+    # CMake lists split on ';': hide the text's own before splitting it into paragraphs.
+    string(REPLACE ";" "<semicolon>" text "${text}")
+    string(REGEX REPLACE "\n([ \t]*\n)+" ";" paragraphs "${text}")
+
+    set(files_out "")
+    set(licence_names "")
+    foreach(paragraph IN LISTS paragraphs)
+        if(NOT paragraph MATCHES "^Files:")
+            continue()
+        endif()
+        # The Files field: its first line's value and the continuation lines after it.
+        string(REPLACE "\n" ";" lines "${paragraph}")
+        list(POP_FRONT lines first)
+        string(REGEX REPLACE "^Files:[ \t]*" "" patterns "${first}")
+        set(rest "")
+        set(in_files TRUE)
+        foreach(line IN LISTS lines)
+            if(in_files AND line MATCHES "^[ \t]")
+                string(APPEND patterns " ${line}")
+            else()
+                set(in_files FALSE)
+                string(APPEND rest "\n${line}")
+            endif()
+        endforeach()
+        string(REGEX REPLACE "[ \t]+" ";" patterns "${patterns}")
+
+        set(kept "")
+        foreach(pattern IN LISTS patterns)
+            if(pattern STREQUAL "*")
+                list(APPEND kept "juce/modules/*")
+            elseif(pattern MATCHES "^modules/([^/]+)/")
+                set(built FALSE)
+                if(CMAKE_MATCH_1 IN_LIST modules)
+                    set(built TRUE)
+                endif()
+                foreach(part IN LISTS VESK_JUCE_PARTS_NOT_BUILT)
+                    string(FIND "${pattern}" "${part}" at)
+                    if(at EQUAL 0)
+                        set(built FALSE)
+                    endif()
+                endforeach()
+                if(built)
+                    list(APPEND kept "juce/${pattern}")
+                endif()
+            endif()
+        endforeach()
+        if(NOT kept)
+            continue()
+        endif()
+
+        list(JOIN kept "\n       " kept_text)
+        string(APPEND files_out "Files: ${kept_text}${rest}\n\n")
+        if(rest MATCHES "\nLicense:[ \t]*([^\n]*)")
+            string(REGEX REPLACE "[ \t]+(and|or)[ \t]+" ";" names "${CMAKE_MATCH_1}")
+            list(APPEND licence_names ${names})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES licence_names)
+
+    # Licence texts: Debian's stand-alone paragraph, word for word, for each name the
+    # template does not already spell out.
+    set(licences_out "")
+    foreach(name IN LISTS licence_names)
+        string(FIND "${template}" "\nLicense: ${name}\n" in_template)
+        if(NOT in_template EQUAL -1)
+            continue()
+        endif()
+        set(found FALSE)
+        foreach(paragraph IN LISTS paragraphs)
+            if(paragraph MATCHES "^License: ([^\n]*)" AND CMAKE_MATCH_1 STREQUAL name)
+                string(APPEND licences_out "\n\n${paragraph}")
+                set(found TRUE)
+                break()
+            endif()
+        endforeach()
+        if(NOT found)
+            message(FATAL_ERROR "${debian_file} names the licence ${name} but has no stand-alone paragraph for it")
+        endif()
+    endforeach()
+
+    string(REGEX REPLACE "\n+$" "\n" files_out "${files_out}")
+    string(REPLACE "<semicolon>" ";" files_out "${files_out}")
+    string(REGEX REPLACE "\n+$" "" licences_out "${licences_out}")
+    string(REPLACE "<semicolon>" ";" licences_out "${licences_out}")
+    set(${files_var} "${files_out}" PARENT_SCOPE)
+    set(${licences_var} "${licences_out}" PARENT_SCOPE)
+endfunction()
