@@ -8,7 +8,7 @@
 #   lv2-window.sh <folder holding Vesk.lv2> <plug-in URI> <screenshot.png>
 set -eu
 here="$(cd "$(dirname "$0")" && pwd)"
-exec flock "${TMPDIR:-/tmp}/vesk-jack-check-$(id -u).lock" "$here/window-screenshot.sh" Vesk "$3" sh -c '
+exec flock /dev/shm/vesk-jack-check-$(id -u).lock "$here/window-screenshot.sh" Vesk "$3" sh -c '
     server="vesk-editor-test-$$"
     jackd -n "$server" -d dummy -r 48000 -p 512 > /dev/null 2>&1 &
     jack=$!

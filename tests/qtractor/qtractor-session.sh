@@ -14,8 +14,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 latency=47
 
 # JACK 2 names a client's socket after the client and the user, not the server: one JACK check
-# at a time on the machine (the Standalone's and the LV2 window's take the same lock).
-exec 9> "${TMPDIR:-/tmp}/vesk-jack-check-$(id -u).lock"
+# at a time on the machine (the Standalone's and the LV2 window's take the same lock), the lock
+# beside the sockets, in /dev/shm, which a chroot sharing the machine's /dev shares too.
+exec 9> /dev/shm/vesk-jack-check-$(id -u).lock
 flock 9
 
 rm -rf "$work"

@@ -14,15 +14,15 @@ With a dummy JACK server of its own (jackd -d dummy, named so that it meets no o
 JACK 2 names a client's socket after the client and the user alone, not the server
 (/dev/shm/jack_<client>_<uid>_0): two of these checks at once on one machine (two clones'
 suites side by side) would take each other's "Vesk" and "JuceJackDummy" sockets, and a
-client would fail to open. So the check holds a machine-wide lock while it runs
-(editor.lv2_window takes the same one).
+client would fail to open. So the check holds a lock beside those sockets while it runs
+(editor.lv2_window and qtractor.session take the same one): in /dev/shm, which a root made for
+another Debian release shares with the machine when its /dev is the machine's.
 
 usage: jack_standalone.py VESK_EXECUTABLE TONE_CLIENT WORK_DIR
 """
 import fcntl
 import os
 import shutil
-import tempfile
 import signal
 import subprocess
 import sys
@@ -167,7 +167,7 @@ def run_with_jack(label, expect_ports_seconds=30):
     return levels
 
 
-one_at_a_time = open(os.path.join(tempfile.gettempdir(), f"vesk-jack-check-{os.getuid()}.lock"), "w")
+one_at_a_time = open(f"/dev/shm/vesk-jack-check-{os.getuid()}.lock", "w")
 fcntl.flock(one_at_a_time, fcntl.LOCK_EX)
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
