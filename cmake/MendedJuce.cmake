@@ -2,7 +2,8 @@
 #
 # A few faults of the installed JUCE ship inside every plug-in built with it (see
 # juce-mends/<version>.cmake for each one and why: one set per JUCE version the project
-# builds with, Debian 12's 7.0.5 and Debian 13's 8.0.6). The build copies the installed module tree into
+# builds with, Debian 12's 7.0.5 and Debian 13's 8.0.6, the mends both share in juce-mends/shared/).
+# The build copies the installed module tree into
 # the build folder, applies the project's own small changes to that copy, and points every
 # JUCE target at it, so that the plug-in, its wrappers, the tests and the tools are all built
 # from one JUCE. Nothing of JUCE is kept in the repository. Each change names the exact text
