@@ -32,12 +32,6 @@ int children (Window w)
     return (int) count;
 }
 
-claptest::Module& module()
-{
-    static claptest::Module loaded (VESK_CLAP_FILE);
-    return loaded;
-}
-
 const clap_plugin_gui& gui (const claptest::Plugin& vesk) { return *vesk.extension<clap_plugin_gui> (CLAP_EXT_GUI); }
 
 bool open (claptest::Plugin& vesk, Window parent)
@@ -55,7 +49,7 @@ bool messagesRun (claptest::Plugin& vesk) { return ! vesk.saveState().empty(); }
 
 TEST (ClapGui, TheFaceplateEmbedsInTheHostsWindowAtTheSizesItAllows)
 {
-    claptest::Plugin vesk (module());
+    claptest::Plugin vesk (claptest::builtVesk());
     ASSERT_TRUE (vesk.valid());
     const auto& g = gui (vesk);
     EXPECT_TRUE (g.is_api_supported (vesk.get(), CLAP_WINDOW_API_X11, false));
@@ -106,7 +100,7 @@ TEST (ClapGui, TheFaceplateEmbedsInTheHostsWindowAtTheSizesItAllows)
 
 TEST (ClapGui, AHostWithoutTimersGetsNoFaceplate)
 {
-    claptest::Plugin vesk (module(), true, false);
+    claptest::Plugin vesk (claptest::builtVesk(), true, false);
     ASSERT_TRUE (vesk.valid());
     EXPECT_FALSE (gui (vesk).create (vesk.get(), CLAP_WINDOW_API_X11, false));
     uint32_t w = 0, h = 0;
@@ -117,7 +111,7 @@ TEST (ClapGui, AHostWithoutTimersGetsNoFaceplate)
 TEST (ClapGui, FaceplatesComeAndGoInAnyOrderWhileAudioAndAutomationRun)
 {
     const auto parent = hostWindow();
-    claptest::Plugin first (module()), second (module());
+    claptest::Plugin first (claptest::builtVesk()), second (claptest::builtVesk());
     ASSERT_TRUE (first.valid() && second.valid());
     ASSERT_TRUE (first.activate (48000.0, 256) && second.activate (48000.0, 256));
     std::vector<std::vector<float>> audio (2, std::vector<float> (256, 0.25f));
@@ -150,7 +144,7 @@ TEST (ClapGui, FaceplatesComeAndGoInAnyOrderWhileAudioAndAutomationRun)
     }
     // A host may destroy the plug-in with its faceplate still open.
     {
-        claptest::Plugin third (module());
+        claptest::Plugin third (claptest::builtVesk());
         ASSERT_TRUE (open (third, parent));
         third.runTimers (30);
     }

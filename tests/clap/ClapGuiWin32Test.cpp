@@ -13,11 +13,6 @@
 // Run under Wine on a virtual display (tests/windows).
 namespace
 {
-claptest::Module& module()
-{
-    static claptest::Module loaded (VESK_CLAP_FILE);
-    return loaded;
-}
 
 const clap_plugin_gui& gui (const claptest::Plugin& vesk) { return *vesk.extension<clap_plugin_gui> (CLAP_EXT_GUI); }
 
@@ -78,7 +73,7 @@ bool open (claptest::Plugin& vesk, HWND parent)
 
 TEST (ClapGuiWin32, TheFaceplateEmbedsInTheHostsWindowAtTheSizesItAllows)
 {
-    claptest::Plugin vesk (module(), true, false);   // Windows needs no timer of the host's
+    claptest::Plugin vesk (claptest::builtVesk(), true, false);   // Windows needs no timer of the host's
     ASSERT_TRUE (vesk.valid());
     const auto& g = gui (vesk);
     EXPECT_TRUE (g.is_api_supported (vesk.get(), CLAP_WINDOW_API_WIN32, false));
@@ -123,7 +118,7 @@ TEST (ClapGuiWin32, TheFaceplateEmbedsInTheHostsWindowAtTheSizesItAllows)
 TEST (ClapGuiWin32, FaceplatesComeAndGoInAnyOrderWhileAudioAndAutomationRun)
 {
     const auto parent = hostWindow();
-    claptest::Plugin first (module()), second (module());
+    claptest::Plugin first (claptest::builtVesk()), second (claptest::builtVesk());
     ASSERT_TRUE (first.valid() && second.valid());
     ASSERT_TRUE (first.activate (48000.0, 256) && second.activate (48000.0, 256));
     std::vector<std::vector<float>> audio (2, std::vector<float> (256, 0.25f));
@@ -156,7 +151,7 @@ TEST (ClapGuiWin32, FaceplatesComeAndGoInAnyOrderWhileAudioAndAutomationRun)
     }
     // A host may destroy the plug-in with its faceplate still open.
     {
-        claptest::Plugin third (module());
+        claptest::Plugin third (claptest::builtVesk());
         ASSERT_TRUE (open (third, parent));
         runMessages (30);
     }

@@ -41,6 +41,16 @@ private:
     const clap_plugin_factory* pluginFactory = nullptr;
 };
 
+#ifdef VESK_CLAP_FILE
+// The built Vesk.clap (the path the test's build gives it), loaded once for the whole program
+// as a host keeps a module loaded while it has plug-ins from it.
+inline Module& builtVesk()
+{
+    static Module loaded (VESK_CLAP_FILE);
+    return loaded;
+}
+#endif
+
 // A parameter change at a sample of the whole signal.
 struct Change
 {

@@ -14,12 +14,6 @@ struct JuceRuntime : ::testing::Test
     juce::ScopedJuceInitialiser_GUI juce;
 };
 
-claptest::Module& module()
-{
-    static claptest::Module loaded (VESK_CLAP_FILE);
-    return loaded;
-}
-
 juce::RangedAudioParameter& processorParameter (VeskProcessor& vesk, clap_id id)
 {
     return *vesk.valueTree.getParameter (vesk::params::ids[id]);
@@ -36,9 +30,9 @@ TEST_F (ClapPlugin, TheModuleExportsOnlyItsEntryAndDescribesOnePlugin)
     EXPECT_EQ (claptest::librarySymbol (library, "_ZN4juce6String6toUTF8Ev"), nullptr) << "JUCE is visible to the host";
     claptest::unloadLibrary (library);
 
-    const auto* factory = module().factory();
+    const auto* factory = claptest::builtVesk().factory();
     ASSERT_NE (factory, nullptr);
-    EXPECT_EQ (module().entry()->get_factory ("clap.something-else"), nullptr);
+    EXPECT_EQ (claptest::builtVesk().entry()->get_factory ("clap.something-else"), nullptr);
     ASSERT_EQ (factory->get_plugin_count (factory), 1u);
     EXPECT_EQ (factory->get_plugin_descriptor (factory, 1), nullptr);
     const auto& d = *factory->get_plugin_descriptor (factory, 0);
@@ -61,7 +55,7 @@ TEST_F (ClapPlugin, TheModuleExportsOnlyItsEntryAndDescribesOnePlugin)
 
 TEST_F (ClapPlugin, OffersItsExtensionsWithLatencyTailAndRenderModes)
 {
-    claptest::Plugin vesk (module());
+    claptest::Plugin vesk (claptest::builtVesk());
     ASSERT_TRUE (vesk.valid());
     for (const char* id : { CLAP_EXT_PARAMS, CLAP_EXT_STATE, CLAP_EXT_AUDIO_PORTS, CLAP_EXT_AUDIO_PORTS_CONFIG, CLAP_EXT_LATENCY,
                             CLAP_EXT_TAIL, CLAP_EXT_RENDER, CLAP_EXT_GUI, CLAP_EXT_TIMER_SUPPORT })
@@ -83,7 +77,7 @@ TEST_F (ClapPlugin, OffersItsExtensionsWithLatencyTailAndRenderModes)
 
 TEST_F (ClapPlugin, PortsAreStereoOrMonoAsSelectedWhileInactive)
 {
-    claptest::Plugin vesk (module());
+    claptest::Plugin vesk (claptest::builtVesk());
     const auto* ports = vesk.extension<clap_plugin_audio_ports> (CLAP_EXT_AUDIO_PORTS);
     const auto* configs = vesk.extension<clap_plugin_audio_ports_config> (CLAP_EXT_AUDIO_PORTS_CONFIG);
     ASSERT_TRUE (ports != nullptr && configs != nullptr);
@@ -125,7 +119,7 @@ TEST_F (ClapPlugin, PortsAreStereoOrMonoAsSelectedWhileInactive)
 TEST_F (ClapPlugin, ParametersAreTheProcessorsOwnInPlainValues)
 {
     VeskProcessor processor;
-    claptest::Plugin vesk (module());
+    claptest::Plugin vesk (claptest::builtVesk());
     ASSERT_TRUE (vesk.valid());
     const auto& params = vesk.params();
     ASSERT_EQ (params.count (vesk.get()), (uint32_t) vesk::params::count);
@@ -177,7 +171,7 @@ TEST_F (ClapPlugin, ParametersAreTheProcessorsOwnInPlainValues)
 TEST_F (ClapPlugin, TextsAreFrenchAndTypedValuesAreReadAsOnTheFaceplate)
 {
     using namespace vesk::params;
-    claptest::Plugin vesk (module());
+    claptest::Plugin vesk (claptest::builtVesk());
     ASSERT_TRUE (vesk.valid());
     // Plain values as the faceplate shows them (10 ms, not 9.99999905).
     clap_param_info info {};

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <dlfcn.h>
 #include <random>
 #include <string>
 #include <thread>
@@ -15,25 +14,6 @@
 // of every block, and the state saved and loaded on the main thread while audio runs. The
 // guard counts what the audio thread does inside the plug-in's module: the wrapper, the
 // processor and the library code they call.
-namespace
-{
-std::string describeFirstEvent()
-{
-    std::uintptr_t frames[audioguard::maxFrames];
-    const int n = audioguard::firstEventStack (frames);
-    std::string text;
-    for (int i = 0; i < n; ++i)
-    {
-        Dl_info info {};
-        if (dladdr (reinterpret_cast<void*> (frames[i]), &info) != 0 && info.dli_fname != nullptr)
-            text += "    " + std::string (info.dli_fname) + " +0x"
-                  + std::to_string (frames[i] - reinterpret_cast<std::uintptr_t> (info.dli_fbase))
-                  + (info.dli_sname != nullptr ? "  " + std::string (info.dli_sname) : std::string()) + "\n";
-    }
-    return text;
-}
-} // namespace
-
 TEST (ClapRealtime, AudioThreadNeverAllocatesLocksOrCallsTheSystem)
 {
     claptest::Module module (VESK_CLAP_FILE);
@@ -132,7 +112,7 @@ TEST (ClapRealtime, AudioThreadNeverAllocatesLocksOrCallsTheSystem)
         total.locks += c.locks;
         total.systemCalls += c.systemCalls;
         if (firstStack.empty() && c.total() > 0)
-            firstStack = describeFirstEvent();
+            firstStack = audioguard::describeFirstEventStack();
         processCalls += callsThisRun;
     }
     vesk.deactivate();

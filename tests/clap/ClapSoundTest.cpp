@@ -15,16 +15,10 @@ struct JuceRuntime : ::testing::Test
     juce::ScopedJuceInitialiser_GUI juce;
 };
 
-Module& module()
-{
-    static Module loaded (VESK_CLAP_FILE);
-    return loaded;
-}
-
 Audio throughClap (Audio audio, double rate, const std::vector<Change>& changes, const std::vector<int>& blocks,
                    uint32_t maxFrames = 4096)
 {
-    Plugin vesk (module());
+    Plugin vesk (builtVesk());
     EXPECT_TRUE (vesk.valid());
     if (audio.size() == 1)
     {
@@ -138,7 +132,7 @@ TEST_F (ClapSound, EveryRateAndMonoSoundLikeTheProcessor)
 
 TEST_F (ClapSound, AwkwardHostsGetASoundAnswer)
 {
-    Plugin vesk (module());
+    Plugin vesk (builtVesk());
     ASSERT_TRUE (vesk.valid());
     EXPECT_FALSE (vesk.activate (0.0, 512));
     EXPECT_FALSE (vesk.activate (NAN, 512));

@@ -15,12 +15,6 @@ struct JuceRuntime : ::testing::Test
     juce::ScopedJuceInitialiser_GUI juce;
 };
 
-Module& module()
-{
-    static Module loaded (VESK_CLAP_FILE);
-    return loaded;
-}
-
 const std::vector<std::pair<Index, double>> session {
     { model, 1.0 }, { compress, 6.5 }, { makeup, 2.5 }, { timing, 6.0 }, { attack, 2.2 }, { recovery, 0.9 },
     { ratio, 2.0 }, { density, 1.0 }, { punch, 35.0 }, { drive, 5.0 }, { tone, -1.5 }, { schpf, 4.0 },
@@ -47,7 +41,7 @@ using ClapState = JuceRuntime;
 TEST_F (ClapState, AStateSavedByOneInstanceLoadsIntoAnotherAndPlaysTheSame)
 {
     constexpr double rate = 48000.0;
-    Plugin first (module()), second (module());
+    Plugin first (builtVesk()), second (builtVesk());
     ASSERT_TRUE (first.valid() && second.valid());
     first.flush (sessionChanges());
     const auto chunk = first.saveState();
@@ -80,7 +74,7 @@ TEST_F (ClapState, ChunksMoveBetweenTheProcessorAndClapBothWays)
     processor.getStateInformation (fromVst3);
     const auto* bytes = static_cast<const uint8_t*> (fromVst3.getData());
 
-    Plugin vesk (module());
+    Plugin vesk (builtVesk());
     ASSERT_TRUE (vesk.loadState ({ bytes, bytes + fromVst3.getSize() }, 4096));
     expectSession (vesk);
     const auto saved = vesk.saveState();
@@ -97,7 +91,7 @@ TEST_F (ClapState, ChunksMoveBetweenTheProcessorAndClapBothWays)
 
 TEST_F (ClapState, AnythingButOurChunkIsRefusedAndChangesNothing)
 {
-    Plugin vesk (module());
+    Plugin vesk (builtVesk());
     ASSERT_TRUE (vesk.valid());
     vesk.flush (sessionChanges());
     const auto good = vesk.saveState();

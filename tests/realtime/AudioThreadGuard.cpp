@@ -1,6 +1,7 @@
 #include "AudioThreadGuard.h"
 #include <cstdarg>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
 #include <link.h>
@@ -210,6 +211,24 @@ int firstEventStack (std::uintptr_t* out)
     for (int i = 0; i < n; ++i)
         out[i] = firstStack[i];
     return n;
+}
+
+std::string describeFirstEventStack()
+{
+    std::uintptr_t frames[maxFrames];
+    const int n = firstEventStack (frames);
+    std::string text;
+    for (int i = 0; i < n; ++i)
+    {
+        Dl_info info {};
+        if (dladdr (reinterpret_cast<void*> (frames[i]), &info) == 0 || info.dli_fname == nullptr)
+            continue;
+        char offset[24];
+        std::snprintf (offset, sizeof (offset), " +0x%zx", (size_t) (frames[i] - reinterpret_cast<std::uintptr_t> (info.dli_fbase)));
+        text += "    " + std::string (info.dli_fname) + offset
+              + (info.dli_sname != nullptr ? "  " + std::string (info.dli_sname) : std::string()) + "\n";
+    }
+    return text;
 }
 
 int lockRecords (LockRecord* out)

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 // Counts what the audio thread must never do — allocate, free, lock, wait, make a system
 // call — by interposing the C library's entry points in this test program (which exports
@@ -37,6 +38,8 @@ int lockRecords (LockRecord* out);
 // addresses, innermost first; returns how many.
 constexpr int maxFrames = 32;
 int firstEventStack (std::uintptr_t* out);
+// The same stack as text, a frame a line: module, offset in hex (for addr2line), symbol.
+std::string describeFirstEventStack();
 
 // Restricts counting to calls with a frame inside the loaded shared object whose path
 // contains fileNameFragment; false when no such object is loaded.

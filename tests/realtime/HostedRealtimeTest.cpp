@@ -30,23 +30,6 @@ struct HostRun
     std::string firstEventStack;
 };
 
-// Module and offset of each frame, for addr2line.
-std::string describeStack()
-{
-    std::uintptr_t frames[audioguard::maxFrames];
-    const int n = audioguard::firstEventStack (frames);
-    std::string text;
-    for (int i = 0; i < n; ++i)
-    {
-        Dl_info info {};
-        if (dladdr (reinterpret_cast<void*> (frames[i]), &info) != 0 && info.dli_fname != nullptr)
-            text += "    " + std::string (info.dli_fname) + " +0x"
-                  + juce::String::toHexString ((juce::int64) (frames[i] - reinterpret_cast<std::uintptr_t> (info.dli_fbase))).toStdString()
-                  + (info.dli_sname != nullptr ? "  " + std::string (info.dli_sname) : std::string()) + "\n";
-    }
-    return text;
-}
-
 // Adds one run's counts to the total, sorting its locks into the callback lock and others.
 void collect (HostRun& total, long callsThisRun)
 {
@@ -55,7 +38,7 @@ void collect (HostRun& total, long callsThisRun)
     total.counts.locks += c.locks;
     total.counts.systemCalls += c.systemCalls;
     if (total.firstEventStack.empty())
-        total.firstEventStack = describeStack();
+        total.firstEventStack = audioguard::describeFirstEventStack();
 
     audioguard::LockRecord records[audioguard::maxLockRecords];
     const int n = audioguard::lockRecords (records);
@@ -243,6 +226,9 @@ TEST_F (HostedRealtime, GuardCountsWhatAModuleDoesAndNothingElse)
     const auto c = audioguard::counts();
     EXPECT_EQ (c.allocations, 2);   // the planted new and delete
     EXPECT_EQ (c.locks, 1);
+    // A failing check names where the first event came from.
+    EXPECT_NE (audioguard::describeFirstEventStack().find ("vesk_planted_module.so +0x"), std::string::npos)
+        << audioguard::describeFirstEventStack();
     audioguard::LockRecord records[audioguard::maxLockRecords];
     ASSERT_EQ (audioguard::lockRecords (records), 1);
     EXPECT_EQ (records[0].mutex, mutex());
