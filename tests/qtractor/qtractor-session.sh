@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Vesk.clap in a Qtractor session, with no person at it: a session file as Qtractor writes one
-# (an audio track monitoring the Master bus's input, Vesk on it with four parameters set), Qtractor on a
-# dummy JACK server of its own and the display it is given (run under with-display.sh), and a
-# JACK client playing a signal into the Master bus and recording what comes out. What Qtractor
+# Vesk in a Qtractor session, with no person at it, as CLAP or as VST3 (Qtractor 1.x hosts
+# VST3): a session file as Qtractor writes one (an audio track monitoring the Master bus's input,
+# Vesk on it with six parameters set, RATIO 4:1, TIMING 3 and SC HPF 90 Hz among them), Qtractor
+# on a dummy JACK server of its own and the display it is given (run under with-display.sh), and
+# a JACK client playing a signal into the Master bus and recording what comes out. What Qtractor
 # played must be vesk-render's file of the same signal and settings (within 1e-6), some whole
 # cycles and the plug-in's latency later.
-#   qtractor-session.sh QTRACTOR VESK.clap VESK-RENDER JACK-PROBE CLAP-STATE SEQUENCER-STAND-IN WORK_DIR
+#   qtractor-session.sh QTRACTOR CLAP|VST3 VESK.clap VESK.vst3 VST3-STATE VESK-RENDER JACK-PROBE CLAP-STATE SEQUENCER-STAND-IN WORK_DIR
+# (the CLAP module makes the plug-in's state for both formats; the VST3 bundle and VST3-STATE
+# are needed for VST3 only, "-" otherwise.)
 # Qtractor's engine needs the ALSA sequencer, which machines without sound hardware lack: a
 # stand-in library answers its calls as an open sequencer with no peers and no events.
 set -euo pipefail
-qtractor=$1 clap=$2 render=$3 probe=$4 state=$5 standin=$6 work=$7
+qtractor=$1 format=$2 clap=$3 vst3=$4 vst3_state=$5 render=$6 probe=$7 clap_state=$8 standin=$9 work=${10}
 here=$(cd "$(dirname "$0")" && pwd)
 latency=47
 
@@ -39,15 +42,26 @@ jackd --no-realtime -S -t 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 5
 jackd_pid=$!
 jack_wait -w -t 20 -s "$JACK_DEFAULT_SERVER" > /dev/null || { echo "FAIL: the dummy JACK server did not start"; exit 1; }
 
-# The same settings for both: vesk-render's by name, the session's as CLAP's plain values by
-# parameter ID, in the plug-in's state and in the parameter values. (Qtractor 0.9.31 and 1.5.4
-# drop the values: they queue them at activation, then clear the queue for the flush that
-# activation asks for. The state brings them.)
+# The same settings for both: vesk-render's by name, the session's in the plug-in's state and,
+# for CLAP, as CLAP's plain values by parameter ID in the parameter values too. (Qtractor 0.9.31
+# and 1.5.4 drop a CLAP plug-in's values: they queue them at activation, then clear the queue for
+# the flush that activation asks for. The state brings them. A VST3's state is the component's,
+# as Qtractor saves it.)
 python3 "$here/signals.py" make "$work/in.wav" "$work/in.f32"
-"$render" --quiet --set compress=7 --set ratio=8:1 --set mix="80 %" --set cal=−22 "$work/in.wav" "$work/rendered.wav" > /dev/null
-settings=(1=7 6=3 13=80 16=-22)
-"$state" "$clap" "$work/vesk.state" "${settings[@]}"
-python3 "$here/session.py" "$work/session/vesk.qtr" "$clap" "$work/vesk.state" "${settings[@]}"
+"$render" --quiet --set compress=7 --set ratio=4:1 --set timing=3 --set schpf="90 Hz" --set mix="80 %" --set cal=−22 \
+    "$work/in.wav" "$work/rendered.wav" > /dev/null
+settings=(1=7 6=2 3=2 12=3 13=80 16=-22)
+"$clap_state" "$clap" "$work/vesk.state" "${settings[@]}"
+case $format in
+    CLAP)
+        python3 "$here/session.py" "$work/session/vesk.qtr" CLAP "$clap" audio.corvale.vesk "$work/vesk.state" "${settings[@]}" ;;
+    VST3)
+        # The module inside the bundle, as Qtractor's scanner names it.
+        module=$(ls "$vst3"/Contents/*-linux/Vesk.so)
+        "$vst3_state" "$vst3" "$work/vesk.state" "$work/vesk.vst3state"
+        python3 "$here/session.py" "$work/session/vesk.qtr" VST3 "$module" Vesk "$work/vesk.vst3state" ;;
+    *) echo "qtractor-session.sh: CLAP or VST3, not $format"; exit 2 ;;
+esac
 
 LD_PRELOAD="$standin" "$qtractor" "$work/session/vesk.qtr" > "$work/qtractor.log" 2>&1 &
 qtractor_pid=$!

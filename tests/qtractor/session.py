@@ -1,12 +1,12 @@
 # A Qtractor session as Qtractor saves one: an audio track that monitors the Master bus's input
-# through Vesk, the plug-in's state (clap.state, compressed and in base64 as Qtractor keeps it)
-# and its parameter values.
-#   session.py SESSION.qtr VESK.clap STATE_FILE ID=VALUE...
+# through Vesk, the plug-in's state (CLAP's clap.state or the VST3 component's, compressed and in
+# base64 as Qtractor keeps it) and its parameter values.
+#   session.py SESSION.qtr CLAP|VST3 PLUGIN_FILE LABEL STATE_FILE [INDEX=VALUE...]
 import base64, os, struct, sys, zlib
 from xml.sax.saxutils import escape
 
-path, clap, state_file = sys.argv[1:4]
-values = [a.split('=') for a in sys.argv[4:]]
+path, kind, plugin_file, label, state_file = sys.argv[1:6]
+values = [a.split('=') for a in sys.argv[6:]]
 state = open(state_file, 'rb').read()
 # Qt's qCompress: the length, big-endian, then a zlib stream.
 blob = base64.b64encode(struct.pack('>I', len(state)) + zlib.compress(state)).decode()
@@ -33,10 +33,10 @@ open(path, 'w').write('''<?xml version="1.0" encoding="UTF-8"?>
     <panning>0</panning>
    </state>
    <plugins>
-    <plugin type="CLAP">
+    <plugin type="%s">
      <filename>%s</filename>
      <index>0</index>
-     <label>audio.corvale.vesk</label>
+     <label>%s</label>
      <activated>1</activated>
      <configs>
       <config key="state">%s</config>
@@ -49,4 +49,4 @@ open(path, 'w').write('''<?xml version="1.0" encoding="UTF-8"?>
   </track>
  </tracks>
 </session>
-''' % (escape(os.path.dirname(os.path.abspath(path))), escape(clap), blob, params))
+''' % (escape(os.path.dirname(os.path.abspath(path))), kind, escape(plugin_file), escape(label), blob, params))
